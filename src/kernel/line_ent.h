@@ -1,0 +1,20 @@
+// The 3D segment record: the building model and every study's line sets are arrays of it.
+#pragma once
+
+#include <vector>
+
+#include "kernel/point.h"
+
+namespace tovi {
+
+struct TLineEnt {
+  int id = 0;             // free tag; the engine uses it as a scratch mark
+  TAcadPoint st;          // start point
+  TAcadPoint ed;          // end point
+  double atumi = 0.0;     // thickness still to be extruded along code210
+  TAcadPoint code210;     // extrusion direction of the source entity (zero-filled like a new array slot)
+};
+
+using LineList = std::vector<TLineEnt>;
+
+}  // namespace tovi

@@ -1,0 +1,48 @@
+// The point record and the plane and vector geometry that every other part relies on.
+#pragma once
+
+namespace tovi {
+
+// A drawing coordinate, or a 3D vector. Plan operations use x and y and carry the first point's z.
+struct TAcadPoint {
+  double x = 0.0;
+  double y = 0.0;
+  double z = 0.0;
+  friend bool operator==(const TAcadPoint&, const TAcadPoint&) = default;
+};
+
+TAcadPoint MakeAcadPoint(double x, double y, double z = 0.0);
+// Point at `dist` from p in direction `angle`; an angle of exactly 0 adds dist to x without trigonometry.
+TAcadPoint PolarPoint(const TAcadPoint& p, double angle, double dist);
+double Distance2D(const TAcadPoint& a, const TAcadPoint& b);
+// Direction from `from` to `to` in [0, 2π); coincident points give 3π/2.
+double Bearing2D(const TAcadPoint& from, const TAcadPoint& to);
+// Crossing of A1A2 with B1B2. With segmentsOnly, a crossing at parameter 0 of either segment does not
+// count, one at parameter 1 does. p is left untouched when the result is false.
+bool LineCross(const TAcadPoint& a1, const TAcadPoint& a2, const TAcadPoint& b1, const TAcadPoint& b2,
+               bool segmentsOnly, TAcadPoint& p);
+// Arc of a polyline segment with a non-zero bulge; the arc runs counter-clockwise start to end.
+void BulgeToArc(const TAcadPoint& p1, const TAcadPoint& p2, double bulge, TAcadPoint& center, double& radius,
+                double& startAngle, double& endAngle);
+bool PointOnSegment(const TAcadPoint& p, const TAcadPoint& s1, const TAcadPoint& s2);
+bool SegmentsCollinear(const TAcadPoint& a1, const TAcadPoint& a2, const TAcadPoint& b1, const TAcadPoint& b2);
+// The farthest pair of four points; the first pair in (0,1),(0,2),(0,3),(1,2),(1,3),(2,3) wins a tie,
+// and first/second stay untouched when all four coincide.
+void FarthestPair(const TAcadPoint& p0, const TAcadPoint& p1, const TAcadPoint& p2, const TAcadPoint& p3,
+                  TAcadPoint& first, TAcadPoint& second);
+TAcadPoint ScalePoint(const TAcadPoint& v, double k);
+TAcadPoint MulPoint(const TAcadPoint& a, const TAcadPoint& b);
+TAcadPoint AddPoint(const TAcadPoint& a, const TAcadPoint& b);
+TAcadPoint SubPoint(const TAcadPoint& a, const TAcadPoint& b);
+// Turns p clockwise about the origin by `angle` (p expressed in axes turned counter-clockwise).
+TAcadPoint RotatePoint(const TAcadPoint& p, double angle);
+TAcadPoint NormalizeVector(const TAcadPoint& v);
+TAcadPoint CrossProduct(const TAcadPoint& a, const TAcadPoint& b);
+// Object coordinates to world coordinates by the DXF arbitrary axis algorithm.
+TAcadPoint OcsToWcs(const TAcadPoint& p, const TAcadPoint& normal);
+TAcadPoint TransformPoint(const TAcadPoint& p, const TAcadPoint& t, const TAcadPoint& c1, const TAcadPoint& c2,
+                          const TAcadPoint& c3);
+bool SamePoint2D(const TAcadPoint& a, const TAcadPoint& b, double tol);
+bool SamePoint3D(const TAcadPoint& a, const TAcadPoint& b, double tol);
+
+}  // namespace tovi
