@@ -1,0 +1,62 @@
+// The one door through which the host asks the user for something: a point, an angle, an entity, a
+// selection or where to put a block. The drawing window answers it interactively; headless runs answer
+// it from a script (ScriptedUser).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "kernel/point.h"
+
+namespace tovi {
+
+class Drawing;
+
+// Entity ids as the provider hands them back: the drawing's 64-bit object ids (0 = none).
+using InteractionId = std::int64_t;
+
+// The user pressed Esc (or a script ran out of answers) while the host waited for input. Automation
+// calls raise it because the calling commands expect a cancelled request to end them with an error.
+class UserCancelled : public std::runtime_error {
+ public:
+  explicit UserCancelled(const std::string& what = "キャンセル") : std::runtime_error(what) {}
+};
+
+// An entity the user picked, and the point the pick was made at.
+struct EntityPick {
+  InteractionId id = 0;
+  TAcadPoint point;
+};
+
+// Every request waits synchronously (the host is single-threaded); std::nullopt means cancelled.
+// The drawing is passed as a const view so that picks can be resolved against it; the provider must not
+// change it. Prompts are the texts the command line shows while the request waits.
+class InteractionProvider {
+ public:
+  virtual ~InteractionProvider() = default;
+
+  // A point; with a base point the GUI may rubber-band from it.
+  virtual std::optional<TAcadPoint> GetPoint(const Drawing& drawing, const std::string& prompt,
+                                             const std::optional<TAcadPoint>& base) = 0;
+  // An angle in radians, counter-clockwise from +X (shown by two points, or from the base point).
+  virtual std::optional<double> GetAngle(const Drawing& drawing, const std::string& prompt,
+                                         const std::optional<TAcadPoint>& base) = 0;
+  // One entity and the point it was picked at.
+  virtual std::optional<EntityPick> GetEntity(const Drawing& drawing, const std::string& prompt) = 0;
+  // A selection made on screen. `typeFilter` lists DXF entity names in upper case ("CIRCLE", "TEXT");
+  // empty means every kind. An empty vector is a valid answer (the user ended without picking).
+  virtual std::optional<std::vector<InteractionId>> SelectOnScreen(const Drawing& drawing,
+                                                                   const std::string& prompt,
+                                                                   const std::vector<std::string>& typeFilter) = 0;
+  // Where to insert the named block definition (scale 1; `rotation` in radians only for a preview).
+  virtual std::optional<TAcadPoint> GetInsertionPoint(const Drawing& drawing, const std::string& blockName,
+                                                      const std::string& prompt, double rotation) = 0;
+};
+
+// Splits a filter such as "CIRCLE,TEXT" into upper-cased names; blanks around names are dropped.
+std::vector<std::string> ParseTypeFilter(const std::string& filter);
+
+}  // namespace tovi
