@@ -1,0 +1,132 @@
+// The entities the host keeps in a drawing: one flat value record per entity, its kind deciding
+// which of the kind fields mean something.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kernel/point.h"
+
+namespace tovi {
+
+// 64-bit object identifier, unique per entity of a drawing and never reused; 0 means none.
+using ObjectId = std::uint64_t;
+inline constexpr ObjectId kNoObject = 0;
+
+// ACI colour numbers with a special meaning.
+inline constexpr int kColorByBlock = 0;
+inline constexpr int kColorByLayer = 256;
+
+enum class EntityKind {
+  Line,
+  Circle,
+  Arc,
+  Ellipse,
+  LwPolyline,  // "AcDbPolyline"
+  Polyline2d,  // POLYLINE without the 3D flag
+  Polyline3d,  // POLYLINE with flag 8
+  Text,        // TEXT, and MTEXT after loading
+  Insert,      // block reference
+  Point,
+  Face3d,
+};
+
+// The AutoCAD class name, e.g. "AcDbLine", "AcDbPolyline", "AcDbBlockReference".
+const char* ObjectNameOf(EntityKind kind);
+// The DXF entity name, e.g. "LINE", "LWPOLYLINE", "INSERT" (both 2D and 3D polylines are "POLYLINE").
+const char* DxfNameOf(EntityKind kind);
+
+// Horizontal text alignment as DXF group 72 numbers it.
+enum class TextHAlign { Left = 0, Center = 1, Right = 2, Aligned = 3, Middle = 4, Fit = 5 };
+// Vertical text alignment as DXF group 73 numbers it.
+enum class TextVAlign { Baseline = 0, Bottom = 1, Middle = 2, Top = 3 };
+
+// A polyline vertex. For an LWPOLYLINE and a 2D polyline, pt.z is unused (the polyline's elevation holds);
+// for a 3D polyline pt.z is the vertex's own z and the bulge is always 0.
+struct PolyVertex {
+  TAcadPoint pt;
+  double bulge = 0.0;
+  friend bool operator==(const PolyVertex&, const PolyVertex&) = default;
+};
+
+struct Entity {
+  EntityKind kind = EntityKind::Line;
+
+  // Given by the drawing when the entity is added; a caller's values are replaced.
+  ObjectId id = kNoObject;
+  std::string handle;         // upper-case hex
+  std::uint64_t sequence = 0;  // creation order within the drawing, 1 for the first
+
+  // Common properties.
+  std::string layer = "0";
+  std::string linetype = "BYLAYER";
+  int color = kColorByLayer;  // ACI; 256 = BYLAYER, 0 = BYBLOCK
+  double linetypeScale = 1.0;
+  double thickness = 0.0;
+  TAcadPoint normal{0.0, 0.0, 1.0};  // extrusion direction
+
+  // LINE: start and end. 3DFACE: corners[0..3].
+  TAcadPoint start;
+  TAcadPoint end;
+  TAcadPoint corners[4];
+  int invisibleEdges = 0;  // 3DFACE group 70
+
+  // CIRCLE, ARC, ELLIPSE: centre (object coordinates for circles and arcs, world for ellipses).
+  TAcadPoint center;
+  double radius = 0.0;
+  // ARC: start/end angle in radians. ELLIPSE: start/end parameter in radians (0 and 2π for a full one).
+  double startAngle = 0.0;
+  double endAngle = 0.0;
+  TAcadPoint majorAxis;  // ELLIPSE: end of the major axis relative to the centre
+  double ratio = 1.0;    // ELLIPSE: minor / major
+
+  // Polylines.
+  std::vector<PolyVertex> vertices;
+  double elevation = 0.0;
+  bool closed = false;
+
+  // POINT: location. TEXT: insertion point (group 10). INSERT: insertion point.
+  TAcadPoint position;
+
+  // TEXT.
+  std::string text;  // UTF-8; MTEXT paragraphs become '\n'
+  double height = 0.0;
+  double rotation = 0.0;  // radians; also INSERT
+  double widthFactor = 1.0;
+  double obliqueAngle = 0.0;  // radians
+  TextHAlign hAlign = TextHAlign::Left;
+  TextVAlign vAlign = TextVAlign::Baseline;
+  TAcadPoint alignmentPoint;  // group 11, used unless both alignments are left/baseline
+  std::string style = "STANDARD";
+
+  // INSERT.
+  std::string blockName;
+  TAcadPoint scale{1.0, 1.0, 1.0};
+
+  const char* ObjectName() const { return ObjectNameOf(kind); }
+  const char* DxfName() const { return DxfNameOf(kind); }
+  bool IsPolyline() const;
+};
+
+// Factories that fill the kind fields and leave the common ones at their defaults.
+Entity MakeLine(const TAcadPoint& start, const TAcadPoint& end);
+Entity MakeCircle(const TAcadPoint& center, double radius);
+Entity MakeArc(const TAcadPoint& center, double radius, double startAngle, double endAngle);
+Entity MakeEllipse(const TAcadPoint& center, const TAcadPoint& majorAxis, double ratio, double startParam = 0.0,
+                   double endParam = 6.283185307179586);
+Entity MakeLwPolyline(std::vector<PolyVertex> vertices, bool closed, double elevation = 0.0);
+Entity MakePolyline2d(std::vector<PolyVertex> vertices, bool closed, double elevation = 0.0);
+Entity MakePolyline3d(std::vector<TAcadPoint> points, bool closed);
+Entity MakeText(std::string text, const TAcadPoint& position, double height, double rotation = 0.0);
+Entity MakeInsert(std::string blockName, const TAcadPoint& position, const TAcadPoint& scale = {1.0, 1.0, 1.0},
+                  double rotation = 0.0);
+Entity MakePoint(const TAcadPoint& position);
+Entity MakeFace3d(const TAcadPoint& c0, const TAcadPoint& c1, const TAcadPoint& c2, const TAcadPoint& c3);
+
+// Enclosed area of a polyline's vertices taken as closed (as AutoCAD's Area does for open ones too),
+// arc segments included; 0 for other kinds. Always non-negative.
+double PolylineArea(const Entity& e);
+
+}  // namespace tovi
