@@ -9,14 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "host/entity.h"
 #include "kernel/point.h"
 
 namespace tovi {
 
 class Drawing;
-
-// Entity ids as the provider hands them back: the drawing's 64-bit object ids (0 = none).
-using InteractionId = std::int64_t;
 
 // The user pressed Esc (or a script ran out of answers) while the host waited for input. Automation
 // calls raise it because the calling commands expect a cancelled request to end them with an error.
@@ -27,7 +25,7 @@ class UserCancelled : public std::runtime_error {
 
 // An entity the user picked, and the point the pick was made at.
 struct EntityPick {
-  InteractionId id = 0;
+  ObjectId id = kNoObject;
   TAcadPoint point;
 };
 
@@ -48,7 +46,7 @@ class InteractionProvider {
   virtual std::optional<EntityPick> GetEntity(const Drawing& drawing, const std::string& prompt) = 0;
   // A selection made on screen. `typeFilter` lists DXF entity names in upper case ("CIRCLE", "TEXT");
   // empty means every kind. An empty vector is a valid answer (the user ended without picking).
-  virtual std::optional<std::vector<InteractionId>> SelectOnScreen(const Drawing& drawing,
+  virtual std::optional<std::vector<ObjectId>> SelectOnScreen(const Drawing& drawing,
                                                                    const std::string& prompt,
                                                                    const std::vector<std::string>& typeFilter) = 0;
   // Where to insert the named block definition (scale 1; `rotation` in radians only for a preview).
