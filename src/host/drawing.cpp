@@ -1,0 +1,388 @@
+// The drawing document: storage, tables, variables and undo bookkeeping.
+#include "host/drawing.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <utility>
+
+#include "host/linetypes.h"
+
+namespace tovi {
+
+namespace {
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::optional<std::uint64_t> ParseHex(std::string_view s) {
+  if (s.empty() || s.size() > 16) return std::nullopt;
+  std::uint64_t v = 0;
+  const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 16);
+  if (ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+std::string Hex(std::uint64_t v) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(v));
+  return buf;
+}
+
+struct VariableDefault {
+  const char* name;
+  const char* value;
+};
+
+// The variables the tool reads or sets, with the values a fresh AutoCAD session shows.
+constexpr VariableDefault kVariableDefaults[] = {
+    {"SNAPMODE", "0"},  {"DIMSCALE", "1.0000"}, {"BLIPMODE", "0"},  {"CECOLOR", "BYLAYER"},
+    {"OSMODE", "4133"}, {"LASTPOINT", "0.0000,0.0000,0.0000"},      {"FILEDIA", "1"},
+    {"ACADVER", "24.1s (Tovi)"},                {"LAYERPMODE", "1"},
+};
+
+}  // namespace
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+Drawing::Drawing() {
+  layers_.push_back(Layer{"0", 7, "CONTINUOUS", false, false, false, ""});
+  linetypes_.push_back(Linetype{"CONTINUOUS", "Solid line", {}, ""});
+  styles_.push_back(TextStyle{"STANDARD", "txt", "", 0.0, 1.0, ""});
+  for (const VariableDefault& v : kVariableDefaults) variables_[v.name] = v.value;
+}
+
+Drawing::Drawing(Drawing&&) noexcept = default;
+Drawing& Drawing::operator=(Drawing&&) noexcept = default;
+Drawing::~Drawing() = default;
+
+// ---- entities ----
+
+std::vector<ObjectId>* Drawing::OwnerList(std::string_view blockName) {
+  if (blockName.empty()) return &modelSpace_;
+  BlockDef* b = MutableBlock(blockName);
+  return b ? &b->entities : nullptr;
+}
+
+std::string Drawing::AssignHandle(const std::string& wanted) {
+  const std::string up = Upper(wanted);
+  const auto value = ParseHex(up);
+  if (value && *value != 0 && !handles_.contains(up) && !otherHandles_.contains(up)) {
+    // Keep the number as written without leading zeros, so lookups by the printed handle match.
+    const std::string canonical = Hex(*value);
+    if (!handles_.contains(canonical) && !otherHandles_.contains(canonical)) {
+      if (*value >= nextHandle_) nextHandle_ = *value + 1;
+      return canonical;
+    }
+  }
+  std::string h;
+  do {
+    h = Hex(nextHandle_++);
+  } while (handles_.contains(h) || otherHandles_.contains(h));
+  return h;
+}
+
+std::string Drawing::NewHandle() {
+  std::string h = AssignHandle("");
+  otherHandles_.insert(h);
+  return h;
+}
+
+void Drawing::RaiseHandleSeed(std::uint64_t seed) { nextHandle_ = std::max(nextHandle_, seed); }
+
+ObjectId Drawing::Insert(std::string_view blockName, Entity e, std::optional<std::size_t> index) {
+  std::vector<ObjectId>* list = OwnerList(blockName);
+  if (!list) return kNoObject;
+  const ObjectId id = e.id;
+  list->insert(index && *index <= list->size() ? list->begin() + static_cast<std::ptrdiff_t>(*index) : list->end(),
+               id);
+  if (!blockName.empty()) owners_[id] = MutableBlock(blockName)->name;
+  handles_[e.handle] = id;
+  entities_[id] = std::move(e);
+  Record([id](Drawing& d) { d.DeleteEntity(id); });
+  Notify(ChangeKind::EntityAdded, id);
+  return id;
+}
+
+ObjectId Drawing::AddEntity(Entity e) { return AddEntityToBlock("", std::move(e)); }
+
+ObjectId Drawing::AddEntityToBlock(std::string_view blockName, Entity e) {
+  if (!OwnerList(blockName)) return kNoObject;
+  e.id = nextId_++;
+  e.handle = AssignHandle(e.handle);
+  e.sequence = nextSequence_++;
+  return Insert(blockName, std::move(e), std::nullopt);
+}
+
+bool Drawing::DeleteEntity(ObjectId id) {
+  const auto it = entities_.find(id);
+  if (it == entities_.end()) return false;
+  const std::string owner = OwnerBlock(id);
+  std::vector<ObjectId>* list = OwnerList(owner);
+  std::size_t index = 0;
+  if (list) {
+    const auto pos = std::find(list->begin(), list->end(), id);
+    index = static_cast<std::size_t>(pos - list->begin());
+    if (pos != list->end()) list->erase(pos);
+  }
+  Entity old = std::move(it->second);
+  entities_.erase(it);
+  owners_.erase(id);
+  handles_.erase(old.handle);
+  Record([owner, index, old = std::move(old)](Drawing& d) { d.Insert(owner, old, index); });
+  Notify(ChangeKind::EntityDeleted, id);
+  return true;
+}
+
+bool Drawing::ModifyEntity(ObjectId id, const std::function<void(Entity&)>& change) {
+  const auto it = entities_.find(id);
+  if (it == entities_.end()) return false;
+  Entity updated = it->second;
+  change(updated);
+  updated.id = it->second.id;
+  updated.handle = it->second.handle;
+  updated.sequence = it->second.sequence;
+  Entity old = std::exchange(it->second, std::move(updated));
+  Record([id, old = std::move(old)](Drawing& d) {
+    d.ModifyEntity(id, [&old](Entity& e) { e = old; });
+  });
+  Notify(ChangeKind::EntityModified, id);
+  return true;
+}
+
+const Entity* Drawing::Find(ObjectId id) const {
+  const auto it = entities_.find(id);
+  return it == entities_.end() ? nullptr : &it->second;
+}
+
+const Entity* Drawing::FindByHandle(std::string_view handle) const {
+  const auto value = ParseHex(handle);
+  if (!value) return nullptr;
+  const auto it = handles_.find(Hex(*value));
+  return it == handles_.end() ? nullptr : Find(it->second);
+}
+
+std::string Drawing::OwnerBlock(ObjectId id) const {
+  const auto it = owners_.find(id);
+  return it == owners_.end() ? std::string() : it->second;
+}
+
+ObjectId Drawing::LastEntity() const {
+  ObjectId best = kNoObject;
+  std::uint64_t bestSeq = 0;
+  for (ObjectId id : modelSpace_) {
+    const Entity& e = entities_.at(id);
+    if (e.sequence > bestSeq) {
+      bestSeq = e.sequence;
+      best = id;
+    }
+  }
+  return best;
+}
+
+void Drawing::MarkLoaded() { loadedSequence_ = nextSequence_; }
+
+bool Drawing::IsAddedAfterLoad(ObjectId id) const {
+  const Entity* e = Find(id);
+  return e && e->sequence >= loadedSequence_;
+}
+
+// ---- tables ----
+
+Layer* Drawing::MutableLayer(std::string_view name) {
+  for (Layer& l : layers_)
+    if (SameName(l.name, name)) return &l;
+  return nullptr;
+}
+
+const Layer* Drawing::FindLayer(std::string_view name) const {
+  return const_cast<Drawing*>(this)->MutableLayer(name);
+}
+
+bool Drawing::AddLayer(Layer layer) {
+  if (layer.name.empty() || FindLayer(layer.name)) return false;
+  const std::string name = layer.name;
+  layers_.push_back(std::move(layer));
+  Record([name](Drawing& d) {
+    std::erase_if(d.layers_, [&](const Layer& l) { return SameName(l.name, name); });
+    d.Notify(ChangeKind::TablesChanged);
+  });
+  Notify(ChangeKind::TablesChanged);
+  return true;
+}
+
+bool Drawing::SetLayer(const Layer& layer) {
+  Layer* existing = MutableLayer(layer.name);
+  if (!existing) return false;
+  Layer old = *existing;
+  Layer updated = layer;
+  updated.name = old.name;
+  *existing = std::move(updated);
+  Record([old](Drawing& d) { d.SetLayer(old); });
+  Notify(ChangeKind::TablesChanged);
+  return true;
+}
+
+const Linetype* Drawing::FindLinetype(std::string_view name) const {
+  for (const Linetype& l : linetypes_)
+    if (SameName(l.name, name)) return &l;
+  return nullptr;
+}
+
+bool Drawing::AddLinetype(Linetype linetype) {
+  if (linetype.name.empty() || FindLinetype(linetype.name) || SameName(linetype.name, "BYLAYER") ||
+      SameName(linetype.name, "BYBLOCK"))
+    return false;
+  const std::string name = linetype.name;
+  linetypes_.push_back(std::move(linetype));
+  Record([name](Drawing& d) {
+    std::erase_if(d.linetypes_, [&](const Linetype& l) { return SameName(l.name, name); });
+    d.Notify(ChangeKind::TablesChanged);
+  });
+  Notify(ChangeKind::TablesChanged);
+  return true;
+}
+
+bool Drawing::LoadLinetype(std::string_view name) {
+  if (FindLinetype(name)) return true;
+  std::optional<Linetype> builtin = FindBuiltinLinetype(name);
+  return builtin && AddLinetype(std::move(*builtin));
+}
+
+const TextStyle* Drawing::FindTextStyle(std::string_view name) const {
+  for (const TextStyle& s : styles_)
+    if (SameName(s.name, name)) return &s;
+  return nullptr;
+}
+
+bool Drawing::AddTextStyle(TextStyle style) {
+  if (style.name.empty() || FindTextStyle(style.name)) return false;
+  const std::string name = style.name;
+  styles_.push_back(std::move(style));
+  Record([name](Drawing& d) {
+    std::erase_if(d.styles_, [&](const TextStyle& s) { return SameName(s.name, name); });
+    d.Notify(ChangeKind::TablesChanged);
+  });
+  Notify(ChangeKind::TablesChanged);
+  return true;
+}
+
+BlockDef* Drawing::MutableBlock(std::string_view name) {
+  for (BlockDef& b : blocks_)
+    if (SameName(b.name, name)) return &b;
+  return nullptr;
+}
+
+const BlockDef* Drawing::FindBlock(std::string_view name) const {
+  return const_cast<Drawing*>(this)->MutableBlock(name);
+}
+
+bool Drawing::AddBlock(std::string_view name, const TAcadPoint& base) {
+  // '*' names are the drawing's own layouts and anonymous blocks; they are not user definitions.
+  if (name.empty() || name.front() == '*' || FindBlock(name)) return false;
+  blocks_.push_back(BlockDef{std::string(name), base, {}, ""});
+  Record([n = std::string(name)](Drawing& d) { d.DeleteBlock(n); });
+  Notify(ChangeKind::TablesChanged);
+  return true;
+}
+
+bool Drawing::IsBlockReferenced(std::string_view name) const {
+  for (const auto& [id, e] : entities_)
+    if (e.kind == EntityKind::Insert && SameName(e.blockName, name)) return true;
+  return false;
+}
+
+bool Drawing::DeleteBlock(std::string_view name) {
+  BlockDef* block = MutableBlock(name);
+  if (!block || IsBlockReferenced(name)) return false;
+  // The block's entities go one by one, so the undo of each puts it back after the block returns.
+  const std::string exact = block->name;
+  const TAcadPoint base = block->base;
+  const std::size_t index = static_cast<std::size_t>(block - blocks_.data());
+  while (!MutableBlock(exact)->entities.empty()) DeleteEntity(MutableBlock(exact)->entities.back());
+  blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(index));
+  Record([exact, base, index](Drawing& d) {
+    const std::size_t at = std::min(index, d.blocks_.size());
+    d.blocks_.insert(d.blocks_.begin() + static_cast<std::ptrdiff_t>(at), BlockDef{exact, base, {}, ""});
+    d.Notify(ChangeKind::TablesChanged);
+  });
+  Notify(ChangeKind::TablesChanged);
+  return true;
+}
+
+// ---- variables ----
+
+std::optional<std::string> Drawing::GetVariable(std::string_view name) const {
+  const auto it = variables_.find(Upper(name));
+  if (it == variables_.end()) return std::nullopt;
+  return it->second;
+}
+
+bool Drawing::IsReadOnlyVariable(std::string_view name) { return SameName(name, "ACADVER"); }
+
+SetVarResult Drawing::SetVariable(std::string_view name, std::string value) {
+  const auto it = variables_.find(Upper(name));
+  if (it == variables_.end()) return SetVarResult::Unknown;
+  if (IsReadOnlyVariable(name)) return SetVarResult::ReadOnly;
+  std::string old = std::exchange(it->second, std::move(value));
+  Record([key = it->first, old = std::move(old)](Drawing& d) {
+    d.variables_[key] = old;
+    d.Notify(ChangeKind::VariableChanged);
+  });
+  Notify(ChangeKind::VariableChanged);
+  return SetVarResult::Ok;
+}
+
+// ---- undo ----
+
+void Drawing::Record(UndoAction inverse) {
+  if (replaying_) return;
+  if (undoDepth_ == 0 || undoGroups_.empty()) undoGroups_.emplace_back();
+  undoGroups_.back().push_back(std::move(inverse));
+}
+
+void Drawing::StartUndoMark() {
+  if (undoDepth_ == 0) undoGroups_.emplace_back();
+  ++undoDepth_;
+}
+
+void Drawing::EndUndoMark() {
+  if (undoDepth_ > 0) --undoDepth_;
+}
+
+bool Drawing::Undo() {
+  undoDepth_ = 0;
+  if (undoGroups_.empty()) return false;
+  std::vector<UndoAction> group = std::move(undoGroups_.back());
+  undoGroups_.pop_back();
+  replaying_ = true;
+  for (auto it = group.rbegin(); it != group.rend(); ++it) (*it)(*this);
+  replaying_ = false;
+  Notify(ChangeKind::Regen);
+  return true;
+}
+
+void Drawing::ClearUndo() {
+  undoGroups_.clear();
+  undoDepth_ = 0;
+}
+
+// ---- notifications ----
+
+void Drawing::SetChangeListener(ChangeListener listener) { listener_ = std::move(listener); }
+
+void Drawing::Regen() { Notify(ChangeKind::Regen); }
+
+void Drawing::Notify(ChangeKind kind, ObjectId id) {
+  if (listener_) listener_(DrawingChange{kind, id});
+}
+
+}  // namespace tovi
