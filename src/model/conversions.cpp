@@ -198,7 +198,11 @@ void BuildingModel::SegmentEllipses(double step) {
     };
 
     double t = DegToRad(ellipse.kaisi);
-    const double end = DegToRad(ellipse.owari);
+    double end = DegToRad(ellipse.owari);
+    // The host reports both angles in [0, 2π), so an elliptical arc across the major axis ends "before"
+    // it starts; it is carried round as arcs are, rather than dropped from the building. Equal angles
+    // stay an empty sweep.
+    if (end < t) end += kTwoPi;
     TAcadPoint previous = at(t);
     while (t < end) {
       t += stepRad;

@@ -136,6 +136,8 @@ PreviewPicture ProjectPreview(const LineList& referenceLines, bool showGroundLin
   // one would divide by zero. The stored scale stays 0 so that the next view fits again.
   const double scale = state.GB_cvsc > 0.0 && std::isfinite(state.GB_cvsc) ? state.GB_cvsc : 1.0;
   auto px = [&](double x) { return RoundToPixel((x - state.GB_xcen) / scale + width * 0.5); };
+  // The vertical offset uses the height so that a non-square image is centred as well; the square preview
+  // is mapped exactly as it always was.
   auto py = [&](double y) { return height - RoundToPixel((y - state.GB_ycen) / scale + height * 0.5); };
   picture.pixels.reserve(picture.projected.size());
   for (const PreviewProjectedLine& l : picture.projected) {

@@ -136,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
         // 36 steps; the sliver step the angle sum leaves before 360 degrees is skipped.
         CountCase{"FullEllipse", {Ellipse({0, 0, 0}, {2000, 0, 0}, 0.5, 0, 360)}, 0, 36},
         CountCase{"QuarterEllipse", {Ellipse({0, 0, 0}, {2000, 0, 0}, 0.5, 0, 90)}, 0, 9},
-        CountCase{"EllipticalArcEndBeforeStart", {Ellipse({0, 0, 0}, {2000, 0, 0}, 0.5, 300, 30)}, 0, 0},
+        CountCase{"EllipticalArcAcrossMajorAxis", {Ellipse({0, 0, 0}, {2000, 0, 0}, 0.5, 300, 30)}, 0, 9},
+        CountCase{"EllipticalArcWithoutSweep", {Ellipse({0, 0, 0}, {2000, 0, 0}, 0.5, 45, 45)}, 0, 0},
         CountCase{"Closed3dPolyline", {Polyline3d("D1", {0, 0, 0, 100, 0, 50, 0, 100, 80}, true)}, 1, 3},
         CountCase{"OnlyText", {Text()}, 0, 0},
         CountCase{"TwoPolylinesKeepTheirVertices",
