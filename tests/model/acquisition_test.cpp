@@ -278,6 +278,16 @@ TEST(Acquisition, Polyline3dKeepsVertexHeightsAndIgnoresThickness) {
   EXPECT_EQ(r[0].code210, (TAcadPoint{0, 0, 1}));
 }
 
+TEST(Acquisition, Polyline2dStandsAtItsElevationWhateverItsVertexZ) {
+  AcquiredEntity e = LwPolyline("B7", {0, 0, 9, 100, 0, 9, 100, 100, 9}, false, 0, 250, {0, 0, 0});
+  e.className = kClass2dPolyline;
+  BuildingModel model;
+  ASSERT_TRUE(model.Acquire({e}));
+  ASSERT_EQ(model.ReferenceLines.size(), 2u);
+  EXPECT_EQ(model.ReferenceLines[0].st, (TAcadPoint{0, 0, 250}));
+  EXPECT_EQ(model.ReferenceLines[1].ed, (TAcadPoint{100, 100, 250}));
+}
+
 TEST(Acquisition, EmptySelectionKeepsThePreviousModel) {
   BuildingModel model;
   ASSERT_TRUE(model.Acquire({Line({0, 0, 0}, {1, 0, 0}, 5)}));
