@@ -158,7 +158,8 @@ void BuildingModel::SegmentArcs(double step) {
 void BuildingModel::SegmentCircles(bool withHeight, double step) {
   if (!UsableStep(step)) return;
   const double stepRad = step * kPi / 180.0;
-  // The − 0.5 drops the vertex at 360°, which would repeat the one the polygon closes to.
+  // For 10 degrees this is 35, not 36: the vertices run from 10° to 350° and the closing side spans the two
+  // steps across 0°. Studies drawn so far rely on this exact polygon, so it is kept.
   const int n = static_cast<int>(std::trunc(kTwoPi / stepRad - 0.5));
   if (n < 1) return;
   std::vector<TAcadPoint> vertices(static_cast<std::size_t>(n));
