@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <system_error>
 
 #include "app/shell/controls.h"
 #include "kernel/text_encoding.h"
@@ -51,10 +52,16 @@ const std::vector<std::string>& BuiltInCityList() {
 }
 
 std::vector<std::string> LoadCityList(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return BuiltInCityList();
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return BuiltInCityList();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return BuiltInCityList();
+  std::string bytes;
+  try {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return BuiltInCityList();
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+    return BuiltInCityList();  // a read error is thrown by the stream buffer, not flagged
+  }
   std::istringstream text(DecodeUtf8OrCp932(bytes));
   std::vector<std::string> lines;
   for (std::string line; std::getline(text, line);) {
