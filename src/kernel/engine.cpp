@@ -1,0 +1,384 @@
+// The engine's linear steps, the outline walk and the pipeline; the quadratic steps dispatch to the literal
+// or the fast implementation.
+#include "kernel/engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "kernel/engine_index.h"
+#include "kernel/engine_internal.h"
+#include "kernel/tolerances.h"
+
+namespace tovi {
+
+using engine_detail::LoopProgress;
+
+namespace {
+
+TAcadPoint Flat(const TAcadPoint& p) { return {p.x, p.y, 0.0}; }
+
+// Where the shadow of a point above the plane falls; a point at or below the plane is its own shadow.
+TAcadPoint ShadowOf(const TAcadPoint& p, double theta, double ratio, double h) {
+  if (p.z > h) return Flat(PolarPoint(p, theta, (p.z - h) * ratio));
+  return Flat(p);
+}
+
+TLineEnt Segment(const TAcadPoint& st, const TAcadPoint& ed) {
+  TLineEnt e;
+  e.st = st;
+  e.ed = ed;
+  return e;
+}
+
+void Extend(double x, double y, double& xmin, double& ymin, double& xmax, double& ymax) {
+  xmin = std::min(xmin, x);
+  ymin = std::min(ymin, y);
+  xmax = std::max(xmax, x);
+  ymax = std::max(ymax, y);
+}
+
+}  // namespace
+
+double TurnAngle(const TAcadPoint& Prev, const TAcadPoint& Cur, const TAcadPoint& Cand, bool Reversed) {
+  double b = Bearing2D(Cur, Cand);
+  double c = Bearing2D(Cur, Prev);
+  if (Reversed) std::swap(b, c);
+  double e = b - c;
+  while (e < 0.0) e += kTwoPi;
+  while (e >= kTwoPi) e -= kTwoPi;
+  return e;
+}
+
+void SortByDistance(std::vector<TAcadPoint>& points, const TAcadPoint& from) {
+  // The distances are pure functions of the points, so they travel with them instead of being recomputed.
+  std::vector<double> dist(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) dist[i] = Distance2D(from, points[i]);
+  for (std::size_t b = 0; b < points.size(); ++b) {
+    for (std::size_t k = b + 1; k < points.size(); ++k) {
+      if (dist[k] < dist[b]) {
+        std::swap(dist[k], dist[b]);
+        std::swap(points[k], points[b]);
+      }
+    }
+  }
+}
+
+void GetToviHani(const LineList& ReferenceLines, const SunSetup& sun, double h, double T0, double T1, double& xmin,
+                 double& ymin, double& xmax, double& ymax) {
+  if (ReferenceLines.empty()) return;
+  xmin = xmax = ReferenceLines.front().st.x;
+  ymin = ymax = ReferenceLines.front().st.y;
+  for (double T = T0; T <= T1; T += 1.0) {
+    double azimuth = 0.0;
+    double ratio = 1.0;
+    SunPosition(sun.table, T, azimuth, ratio);  // outside 8-16 h its defaults are used as they are
+    const double theta = ShadowDirection(azimuth, sun.northTerm);
+    for (const TLineEnt& line : ReferenceLines) {
+      for (const TAcadPoint* end : {&line.st, &line.ed}) {
+        Extend(end->x, end->y, xmin, ymin, xmax, ymax);
+        if (end->z > h) {
+          const TAcadPoint tip = PolarPoint(*end, theta, (end->z - h) * ratio);
+          Extend(tip.x, tip.y, xmin, ymin, xmax, ymax);
+        }
+      }
+    }
+  }
+}
+
+void ShadowEngine::BuildShadowLines(const LineList& ReferenceLines, const SunSetup& sun, double T, double h) {
+  double azimuth = 0.0;
+  double ratio = 1.0;
+  SunPosition(sun.table, T, azimuth, ratio);  // outside 8-16 h its defaults are used as they are
+  BuildShadowLines(ReferenceLines, ShadowDirection(azimuth, sun.northTerm), ratio, h);
+}
+
+void ShadowEngine::BuildShadowLines(const LineList& ReferenceLines, double theta, double ratio, double h) {
+  WorkLines.clear();
+  WorkLines.reserve(ReferenceLines.size() * 4);
+  for (const TLineEnt& line : ReferenceLines) WorkLines.push_back(Segment(Flat(line.st), Flat(line.ed)));
+  for (const TLineEnt& line : ReferenceLines) {
+    const TAcadPoint s = ShadowOf(line.st, theta, ratio, h);
+    const TAcadPoint e = ShadowOf(line.ed, theta, ratio, h);
+    WorkLines.push_back(Segment(s, e));
+    // The shadows of the vertical edges through the two ends; zero length for an end at or below the plane.
+    WorkLines.push_back(Segment(s, Flat(line.st)));
+    WorkLines.push_back(Segment(e, Flat(line.ed)));
+  }
+}
+
+void ShadowEngine::MergeCollinear() {
+  if (path == EnginePath::Literal) {
+    MergeCollinearLiteral();
+  } else {
+    MergeCollinearFast();
+  }
+}
+
+double ShadowEngine::MaxSpan() {
+  span = path == EnginePath::Literal ? MaxSpanLiteral() : MaxSpanFast();
+  return span;
+}
+
+void ShadowEngine::SplitAtCrossings() {
+  if (path == EnginePath::Literal) {
+    SplitAtCrossingsLiteral();
+  } else {
+    SplitAtCrossingsFast();
+  }
+}
+
+void ShadowEngine::RemoveDuplicateEdges() {
+  if (path == EnginePath::Literal) {
+    RemoveDuplicateEdgesLiteral();
+  } else {
+    RemoveDuplicateEdgesFast();
+  }
+}
+
+void ShadowEngine::RemoveInsideEdges() {
+  if (path == EnginePath::Literal) {
+    RemoveInsideEdgesLiteral();
+  } else {
+    RemoveInsideEdgesFast();
+  }
+}
+
+void ShadowEngine::PruneDangling() {
+  if (path == EnginePath::Literal) {
+    PruneDanglingLiteral();
+  } else {
+    PruneDanglingFast();
+  }
+}
+
+void ShadowEngine::RemoveOpposedPairs() {
+  if (path == EnginePath::Literal) {
+    RemoveOpposedPairsLiteral();
+  } else {
+    RemoveOpposedPairsFast();
+  }
+}
+
+void ShadowEngine::EmitSplitPieces(const TLineEnt& line) {
+  SortByDistance(line.st);
+  for (std::size_t k = 0; k + 1 < points.size(); ++k) {
+    if (!SamePoint2D(points[k], points[k + 1], kCoincidence)) OutlineEdges.push_back(Segment(points[k], points[k + 1]));
+  }
+}
+
+void ShadowEngine::SortByDistance(const TAcadPoint& From) { tovi::SortByDistance(points, From); }
+
+void ShadowEngine::LowerLeftCorner() {
+  corner = TAcadPoint{};
+  if (!OutlineEdges.empty()) {
+    corner.x = corner.y = std::numeric_limits<double>::infinity();
+    for (const TLineEnt& e : OutlineEdges) {
+      corner.x = std::min({corner.x, e.st.x, e.ed.x});
+      corner.y = std::min({corner.y, e.st.y, e.ed.y});
+    }
+  }
+  arrival = corner;
+}
+
+TAcadPoint ShadowEngine::StartVertex() {
+  TAcadPoint best = corner;
+  double bestDistance = std::numeric_limits<double>::infinity();
+  for (const TLineEnt& e : OutlineEdges) {
+    for (const TAcadPoint* p : {&e.st, &e.ed}) {
+      if (std::fabs(p->x - corner.x) >= kCoincidence) continue;
+      const double d = Distance2D(*p, corner);
+      if (d < bestDistance) {  // strictly nearer: the first found keeps a tie
+        bestDistance = d;
+        best = *p;
+      }
+    }
+  }
+  startVertex = best;
+  return best;
+}
+
+bool ShadowEngine::TraceOutline(bool MergeChain) {
+  for (TLineEnt& e : OutlineEdges) e.id = 0;
+  const std::size_t n = OutlineEdges.size();
+  const bool fast = path == EnginePath::Fast;
+  PointIndex index;
+  if (fast) index.Build(OutlineEdges);
+  std::vector<int> candidates;
+
+  int progressMax = 0;
+  int progressPos = 0;
+  if (progress != nullptr) {
+    progressMax = static_cast<int>(std::min<std::size_t>(n, 100)) * 30;
+    progress->SetMax(progressMax);
+  }
+
+  TAcadPoint cur = startVertex;
+  TAcadPoint prev = arrival;
+  WorkLines.clear();
+  bool closed = false;
+  for (std::size_t step = 0; step <= n; ++step) {
+    if (progress != nullptr) {
+      progress->Step();
+      if (++progressPos >= progressMax) {
+        progressPos = 0;
+        progress->SetPosition(0);
+      }
+      progress->ProcessEvents();
+    }
+    double best = kTwoPi;
+    TAcadPoint next = prev;
+    TAcadPoint nextPrev = cur;
+    bool found = false;
+    // The rightmost turn wins; the first edge in order keeps a tie.
+    auto consider = [&](std::size_t k) {
+      const TLineEnt& e = OutlineEdges[k];
+      if (e.id != 0) return;
+      const TAcadPoint* cand = nullptr;
+      const TAcadPoint* other = nullptr;
+      if (SamePoint2D(e.st, cur, kCoincidence) && !SamePoint2D(e.ed, prev, kCoincidence)) {
+        cand = &e.ed;
+        other = &e.st;
+      } else if (SamePoint2D(e.ed, cur, kCoincidence) && !SamePoint2D(e.st, prev, kCoincidence)) {
+        cand = &e.st;
+        other = &e.ed;
+      } else {
+        return;
+      }
+      const double a = TurnAngle(prev, cur, *cand, false);
+      if (a < best) {
+        best = a;
+        next = *cand;
+        nextPrev = *other;
+        found = true;
+      }
+    };
+    if (fast) {
+      candidates.clear();
+      index.ForNear(cur, [&](int item) { candidates.push_back(item >> 1); });
+      std::sort(candidates.begin(), candidates.end());
+      candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+      for (int k : candidates) consider(static_cast<std::size_t>(k));
+    } else {
+      for (std::size_t k = 0; k < n; ++k) consider(k);
+    }
+    if (SamePoint2D(next, cur, kCoincidence)) break;  // a zero-length step: the walk stalls
+    if (!found) {
+      // A dead end: take back the step that led here and turn round.
+      if (!WorkLines.empty()) WorkLines.pop_back();
+    } else {
+      WorkLines.push_back(Segment(cur, next));
+    }
+    prev = nextPrev;
+    cur = next;
+    if (SamePoint2D(cur, startVertex, kCoincidence)) {
+      closed = true;
+      break;
+    }
+  }
+  if (progress != nullptr) progress->SetPosition(0);
+  if (!closed) return false;
+  // A walk that left the start along an edge and came back along the same edge: drop the spur.
+  if (WorkLines.size() >= 2 && SamePoint2D(WorkLines.front().st, WorkLines.back().ed, kCoincidence) &&
+      SamePoint2D(WorkLines.front().ed, WorkLines.back().st, kCoincidence)) {
+    WorkLines.pop_back();
+    WorkLines.erase(WorkLines.begin());
+  }
+  if (MergeChain) MergeCollinearChain();
+  return WorkLines.size() >= 3;
+}
+
+void ShadowEngine::MergeCollinearChain() {
+  if (WorkLines.size() < 2) return;
+  // Walking down from the end, `head` is segment k+1 as the merges above it have left it.
+  LineList reversed;
+  reversed.reserve(WorkLines.size());
+  TLineEnt head = WorkLines.back();
+  for (std::size_t k = WorkLines.size() - 1; k-- > 0;) {
+    TLineEnt seg = WorkLines[k];
+    if (SegmentsCollinear(seg.st, seg.ed, head.st, head.ed)) {
+      seg.ed = head.ed;
+    } else {
+      reversed.push_back(head);
+    }
+    head = seg;
+  }
+  reversed.push_back(head);
+  WorkLines.assign(reversed.rbegin(), reversed.rend());
+}
+
+TAcadPoint ShadowEngine::NorthmostVertex(double North) const {
+  if (WorkLines.empty()) return TAcadPoint{};
+  const TAcadPoint origin{};
+  auto northing = [&](const TAcadPoint& v) {
+    return PolarPoint(origin, Bearing2D(origin, v) - (North - kPi / 2.0), Distance2D(origin, v)).y;
+  };
+  TAcadPoint best = WorkLines.front().st;
+  double bestY = northing(best);
+  for (const TLineEnt& seg : WorkLines) {
+    const double ys = northing(seg.st);
+    if (ys >= bestY) {  // a later vertex wins a tie
+      best = seg.st;
+      bestY = ys;
+      continue;
+    }
+    const double ye = northing(seg.ed);
+    if (ye >= bestY) {
+      best = seg.ed;
+      bestY = ye;
+    }
+  }
+  return best;
+}
+
+bool ShadowEngine::ShadowOutlineAt(const LineList& ReferenceLines, const SunSetup& sun, double h, double T) {
+  BuildShadowLines(ReferenceLines, sun, T, h);
+  MergeCollinear();
+  span = MaxSpan() * 1000.0;
+  OutlineEdges.clear();
+  SplitAtCrossings();
+  RemoveDuplicateEdges();
+  LowerLeftCorner();
+  StartVertex();
+  return TraceOutline(false);
+}
+
+TimeOutlines ShadowEngine::TraceTimeOutlines(const LineList& ReferenceLines, const SunSetup& sun, double h, double T,
+                                             const OutlineSink& sink) {
+  BuildShadowLines(ReferenceLines, sun, T, h);
+  MergeCollinear();
+  span = MaxSpan() * 1000.0;
+  OutlineEdges.clear();
+  SplitAtCrossings();
+  RemoveDuplicateEdges();
+
+  TimeOutlines result;
+  for (;;) {
+    if (sink.cancelled && sink.cancelled()) {
+      result.cancelled = true;
+      break;
+    }
+    LowerLeftCorner();
+    StartVertex();
+    if (!TraceOutline(false)) {
+      // Three edges or fewer left over are leftovers of the last outline, not a failure.
+      if (OutlineEdges.size() > 3) {
+        result.failed = true;
+        if (sink.failed) sink.failed(T);
+      }
+      break;
+    }
+    ++result.outlines;
+    if (sink.outline) sink.outline(WorkLines);
+    RemoveInsideEdges();
+    std::size_t before = 0;
+    do {
+      before = OutlineEdges.size();
+      PruneDangling();
+    } while (OutlineEdges.size() > 3 && OutlineEdges.size() != before);
+    if (OutlineEdges.size() < 3) break;
+  }
+  return result;
+}
+
+}  // namespace tovi

@@ -1,0 +1,116 @@
+// The shadow outline engine: turns wire-frame buildings into the outer outlines of the ground they shade,
+// and the edge-set steps (merge, split, de-duplicate, trace) that other studies reuse on their own lines.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "kernel/line_ent.h"
+#include "kernel/point.h"
+#include "kernel/sun.h"
+
+namespace tovi {
+
+// Drives a progress bar from inside the long steps; the engine knows nothing of the window behind it.
+class ProgressHook {
+ public:
+  virtual ~ProgressHook() = default;
+  virtual void SetMax(int max) = 0;
+  virtual void SetPosition(int position) = 0;
+  virtual void Step() = 0;           // advance by one
+  virtual void ProcessEvents() = 0;  // let pending window messages run
+};
+
+// Which implementation of the quadratic steps runs. Both give the same results bit for bit; the literal
+// one is kept as the reference the fast one is checked against.
+enum class EnginePath { Fast, Literal };
+
+// Counter-clockwise angle at Cur from the direction back to Prev to the direction to Cand, in [0, 2π).
+double TurnAngle(const TAcadPoint& Prev, const TAcadPoint& Cur, const TAcadPoint& Cand, bool Reversed);
+
+// Whether P lies inside or on the closed chain `outline`; Far scales the length of the test ray.
+bool PointInOutline(const TAcadPoint& P, const LineList& outline, double Far);
+
+// Exchange sort by plan distance from `from`; a later entry moves forward only when strictly nearer.
+void SortByDistance(std::vector<TAcadPoint>& points, const TAcadPoint& from);
+
+// The rectangle around all buildings and every shadow tip from T0 to T1 in one-hour steps. Outputs stay
+// untouched when there are no lines.
+void GetToviHani(const LineList& ReferenceLines, const SunSetup& sun, double h, double T0, double T1, double& xmin,
+                 double& ymin, double& xmax, double& ymax);
+
+// How the standard pipeline for one time hands its outlines back.
+struct OutlineSink {
+  std::function<void(const LineList& outline)> outline;  // the chain of segments, counter-clockwise
+  std::function<bool()> cancelled;                       // consulted before each outline is traced
+  std::function<void(double T)> failed;                  // a trace failed with more than 3 edges left
+};
+
+struct TimeOutlines {
+  int outlines = 0;
+  bool failed = false;     // a trace failed with more than 3 edges left
+  bool cancelled = false;  // stopped between outlines
+};
+
+// One engine per caller: the line sets and process values of one run live here, not in globals.
+class ShadowEngine {
+ public:
+  ShadowEngine() = default;
+  explicit ShadowEngine(EnginePath enginePath) : path(enginePath) {}
+
+  // The soup of segments bounding the footprints and shadow prisms at solar time T over plane height h.
+  void BuildShadowLines(const LineList& ReferenceLines, const SunSetup& sun, double T, double h);
+  // The same for one sun direction θ (drawing radians) and shadow length per unit height.
+  void BuildShadowLines(const LineList& ReferenceLines, double theta, double ratio, double h);
+
+  void MergeCollinear();
+  double MaxSpan();  // also stored in `span`; callers scale it themselves
+  void SplitAtCrossings();
+  void RemoveDuplicateEdges();
+  void LowerLeftCorner();  // also resets the walk's arrival point to the corner
+  TAcadPoint StartVertex();
+  bool TraceOutline(bool MergeChain);
+  void MergeCollinearChain();
+  void RemoveInsideEdges();
+  void PruneDangling();
+  void RemoveOpposedPairs();
+  TAcadPoint NorthmostVertex(double North) const;
+  void SortByDistance(const TAcadPoint& From);
+
+  // Steps 1-3 of the standard pipeline and one trace: only the outline holding the lowest-leftmost point.
+  bool ShadowOutlineAt(const LineList& ReferenceLines, const SunSetup& sun, double h, double T);
+  // The whole pipeline for one time, handing every outer outline to the sink in turn.
+  TimeOutlines TraceTimeOutlines(const LineList& ReferenceLines, const SunSetup& sun, double h, double T,
+                                 const OutlineSink& sink);
+
+  EnginePath path = EnginePath::Fast;
+  ProgressHook* progress = nullptr;  // set while the progress bar is to be driven
+
+  LineList WorkLines;
+  LineList OutlineEdges;
+  std::vector<TAcadPoint> points;  // scratch point list of the split step
+  TAcadPoint corner;
+  TAcadPoint arrival;  // the walk starts as if coming from here; the corner unless a caller moves it
+  TAcadPoint startVertex;
+  double span = 0.0;
+
+ private:
+  void MergeCollinearLiteral();
+  void MergeCollinearFast();
+  double MaxSpanLiteral() const;
+  double MaxSpanFast() const;
+  void SplitAtCrossingsLiteral();
+  void SplitAtCrossingsFast();
+  void RemoveDuplicateEdgesLiteral();
+  void RemoveDuplicateEdgesFast();
+  void RemoveInsideEdgesLiteral();
+  void RemoveInsideEdgesFast();
+  void PruneDanglingLiteral();
+  void PruneDanglingFast();
+  void RemoveOpposedPairsLiteral();
+  void RemoveOpposedPairsFast();
+  // Appends the pieces of line i between consecutive points of the sorted list.
+  void EmitSplitPieces(const TLineEnt& line);
+};
+
+}  // namespace tovi

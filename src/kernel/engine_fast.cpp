@@ -1,0 +1,286 @@
+// The engine's quadratic steps with spatial indexes: only nearby segments are compared, and candidates are
+// always taken in the literal order, so every order-dependent choice comes out as the literal steps make it.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <vector>
+
+#include "kernel/engine.h"
+#include "kernel/engine_index.h"
+#include "kernel/engine_internal.h"
+#include "kernel/tolerances.h"
+
+namespace tovi {
+
+using namespace engine_detail;
+
+namespace {
+
+struct Extent {
+  double xmin = std::numeric_limits<double>::infinity();
+  double ymin = std::numeric_limits<double>::infinity();
+  double xmax = -std::numeric_limits<double>::infinity();
+  double ymax = -std::numeric_limits<double>::infinity();
+  double totalLength = 0.0;
+
+  explicit Extent(const LineList& lines) {
+    for (const TLineEnt& e : lines) {
+      for (const TAcadPoint* p : {&e.st, &e.ed}) {
+        xmin = std::min(xmin, p->x);
+        ymin = std::min(ymin, p->y);
+        xmax = std::max(xmax, p->x);
+        ymax = std::max(ymax, p->y);
+      }
+      totalLength += Distance2D(e.st, e.ed);
+    }
+  }
+  double Magnitude() const {
+    return std::max({std::fabs(xmin), std::fabs(ymin), std::fabs(xmax), std::fabs(ymax), xmax - xmin, ymax - ymin});
+  }
+  void ResetGrid(SegmentGrid& grid, std::size_t lines, std::size_t items) const {
+    const double mean = totalLength / static_cast<double>(std::max<std::size_t>(lines, 1));
+    grid.Reset(xmin, ymin, xmax, ymax, CellHint(xmax - xmin, ymax - ymin, mean, lines), items);
+  }
+};
+
+// Collects the distinct items a visit proposes, in increasing order.
+class CandidateSet {
+ public:
+  explicit CandidateSet(std::size_t items) : stamp_(items, 0) {}
+  void Begin() {
+    ++round_;
+    items_.clear();
+  }
+  void Add(int item) {
+    std::size_t& s = stamp_[static_cast<std::size_t>(item)];
+    if (s == round_) return;
+    s = round_;
+    items_.push_back(item);
+  }
+  const std::vector<int>& Sorted() {
+    std::sort(items_.begin(), items_.end());
+    return items_;
+  }
+
+ private:
+  std::vector<std::size_t> stamp_;
+  std::size_t round_ = 0;
+  std::vector<int> items_;
+};
+
+}  // namespace
+
+void ShadowEngine::MergeCollinearFast() {
+  const std::size_t n = WorkLines.size();
+  if (n < 2) return;
+  const Extent extent(WorkLines);
+  const double rounding = RoundingAllowance(extent.Magnitude());
+  // Lines are found by their end points: a partner needs one end on c.
+  SegmentGrid ends;
+  extent.ResetGrid(ends, n, 2 * n);
+  for (std::size_t k = 0; k < n; ++k) {
+    ends.Insert(static_cast<int>(k), WorkLines[k].st, WorkLines[k].st, 0.0);
+    ends.Insert(static_cast<int>(k), WorkLines[k].ed, WorkLines[k].ed, 0.0);
+  }
+  std::vector<char> dropped(n, 0);
+  CandidateSet candidates(n);
+  LoopProgress bar(progress, n);
+  for (std::size_t c = 0; c + 1 < n; ++c) {
+    bar.Done(c);
+    const TLineEnt& line = WorkLines[c];
+    const double L = Distance2D(line.st, line.ed);
+    if (L <= kCoincidence) {
+      dropped[c] = 1;
+      continue;
+    }
+    // An end on c lies inside the ellipse of LiesOn: within √(1e-5·L/2) of the line's body.
+    const double reach = 1.01 * std::sqrt(kCoincidence * L) + 4.0 * kCoincidence + rounding;
+    candidates.Begin();
+    ends.Visit(line.st, line.ed, reach, [&](int k) {
+      if (static_cast<std::size_t>(k) > c) candidates.Add(k);
+    });
+    for (int k : candidates.Sorted()) {
+      TLineEnt& o = WorkLines[static_cast<std::size_t>(k)];
+      if (!MergePartner(line, L, o)) continue;
+      AbsorbInto(line, o);
+      // o may have grown: it must be found from its new ends when later lines look for a partner.
+      ends.Insert(k, o.st, o.st, 0.0);
+      ends.Insert(k, o.ed, o.ed, 0.0);
+      dropped[c] = 1;
+      break;
+    }
+  }
+  WorkLines = Kept(WorkLines, dropped);
+}
+
+double ShadowEngine::MaxSpanFast() const {
+  const std::size_t n = WorkLines.size();
+  if (n < 2) return 0.0;
+  struct End {
+    TAcadPoint p;
+    std::size_t line;
+  };
+  std::vector<End> ends;
+  ends.reserve(2 * n);
+  for (std::size_t k = 0; k < n; ++k) {
+    ends.push_back({WorkLines[k].st, k});
+    ends.push_back({WorkLines[k].ed, k});
+  }
+  // The octagon bounded by the extremes of x, y, x+y and x−y holds every end.
+  std::size_t ext[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  auto key = [](const TAcadPoint& p, int axis) {
+    switch (axis) {
+      case 0: return p.x;
+      case 1: return p.y;
+      case 2: return p.x + p.y;
+      default: return p.x - p.y;
+    }
+  };
+  for (std::size_t i = 1; i < ends.size(); ++i) {
+    for (int axis = 0; axis < 4; ++axis) {
+      if (key(ends[i].p, axis) < key(ends[ext[2 * axis]].p, axis)) ext[2 * axis] = i;
+      if (key(ends[i].p, axis) > key(ends[ext[2 * axis + 1]].p, axis)) ext[2 * axis + 1] = i;
+    }
+  }
+  // A lower bound from the extremes themselves.
+  double low = 0.0;
+  for (int a = 0; a < 8; ++a) {
+    for (int b = a + 1; b < 8; ++b) {
+      if (ends[ext[a]].line != ends[ext[b]].line) low = std::max(low, Distance2D(ends[ext[a]].p, ends[ext[b]].p));
+    }
+  }
+  const double xmin = ends[ext[0]].p.x, xmax = ends[ext[1]].p.x;
+  const double ymin = ends[ext[2]].p.y, ymax = ends[ext[3]].p.y;
+  const double smin = key(ends[ext[4]].p, 2), smax = key(ends[ext[5]].p, 2);
+  const double dmin = key(ends[ext[6]].p, 3), dmax = key(ends[ext[7]].p, 3);
+  const double corners[8][2] = {{dmax + ymin, ymin}, {xmax, xmax - dmax}, {xmax, smax - xmax}, {smax - ymax, ymax},
+                                {dmin + ymax, ymax}, {xmin, xmin - dmin}, {xmin, smin - xmin}, {smin - ymin, ymin}};
+  // The farthest point from any end is a corner of the octagon, so an end whose farthest corner is nearer
+  // than the lower bound cannot be part of the widest pair. The slack covers rounding in the corners.
+  const double magnitude = std::max({std::fabs(xmin), std::fabs(xmax), std::fabs(ymin), std::fabs(ymax)});
+  const double slackened = std::max(0.0, low * (1.0 - 1e-9) - RoundingAllowance(magnitude));
+  const double threshold = slackened * slackened;
+  std::vector<std::size_t> survivors;
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    double far2 = 0.0;
+    for (const auto& c : corners) {
+      const double dx = c[0] - ends[i].p.x;
+      const double dy = c[1] - ends[i].p.y;
+      far2 = std::max(far2, dx * dx + dy * dy);
+    }
+    if (far2 >= threshold) survivors.push_back(i);
+  }
+  double best = 0.0;
+  for (std::size_t a = 0; a < survivors.size(); ++a) {
+    for (std::size_t b = a + 1; b < survivors.size(); ++b) {
+      const End& p = ends[survivors[a]];
+      const End& q = ends[survivors[b]];
+      if (p.line == q.line) continue;
+      best = std::max(best, Distance2D(p.p, q.p));
+    }
+  }
+  return best;
+}
+
+void ShadowEngine::SplitAtCrossingsFast() {
+  const std::size_t n = WorkLines.size();
+  LineList extended;
+  extended.reserve(n);
+  for (const TLineEnt& line : WorkLines) extended.push_back(ExtendedLine(line));
+  const Extent extent(extended);
+  const double rounding = RoundingAllowance(extent.Magnitude());
+  SegmentGrid grid;
+  extent.ResetGrid(grid, n, n);
+  for (std::size_t j = 0; j < n; ++j) grid.Insert(static_cast<int>(j), extended[j].st, extended[j].ed, rounding);
+  CandidateSet candidates(n);
+  LoopProgress bar(progress, n);
+  for (std::size_t i = 0; i < n; ++i) {
+    bar.Done(i);
+    candidates.Begin();
+    grid.Visit(extended[i].st, extended[i].ed, rounding, [&](int j) {
+      if (static_cast<std::size_t>(j) != i) candidates.Add(j);
+    });
+    points.clear();
+    points.push_back(WorkLines[i].st);
+    // In increasing j as the literal loop meets them: the sort keeps some ties in this order.
+    for (int j : candidates.Sorted()) {
+      const TLineEnt& other = extended[static_cast<std::size_t>(j)];
+      TAcadPoint x;
+      if (LineCross(extended[i].st, extended[i].ed, other.st, other.ed, true, x)) points.push_back(x);
+    }
+    points.push_back(WorkLines[i].ed);
+    EmitSplitPieces(WorkLines[i]);
+  }
+}
+
+void ShadowEngine::RemoveDuplicateEdgesFast() {
+  const std::size_t n = OutlineEdges.size();
+  PointIndex index;
+  index.Build(OutlineEdges);
+  std::vector<char> dropped(n, 0);
+  LoopProgress bar(progress, n);
+  for (std::size_t k = 0; k < n; ++k) {
+    bar.Done(k);
+    bool later = false;
+    index.ForNear(OutlineEdges[k].st, [&](int item) {
+      const std::size_t l = static_cast<std::size_t>(item >> 1);
+      if (!later && l > k && SameEdge(OutlineEdges[k], OutlineEdges[l])) later = true;
+    });
+    dropped[k] = later;
+  }
+  WorkLines = Kept(OutlineEdges, dropped);
+  OutlineEdges.swap(WorkLines);
+  WorkLines.clear();
+}
+
+void ShadowEngine::RemoveInsideEdgesFast() {
+  const OutlineLocator outline(WorkLines, span);
+  std::vector<char> dropped(OutlineEdges.size(), 0);
+  for (std::size_t k = 0; k < OutlineEdges.size(); ++k) {
+    dropped[k] = outline.Contains(OutlineEdges[k].st) || outline.Contains(OutlineEdges[k].ed);
+  }
+  OutlineEdges = Kept(OutlineEdges, dropped);
+}
+
+void ShadowEngine::PruneDanglingFast() {
+  const std::size_t n = OutlineEdges.size();
+  PointIndex index;
+  index.Build(OutlineEdges);
+  auto joined = [&](std::size_t k, const TAcadPoint& p) {
+    bool found = false;
+    index.ForNear(p, [&](int item) {
+      const std::size_t l = static_cast<std::size_t>(item >> 1);
+      if (!found && l != k) found = SamePoint2D(p, (item & 1) != 0 ? OutlineEdges[l].ed : OutlineEdges[l].st, kCoincidence);
+    });
+    return found;
+  };
+  std::vector<char> dropped(n, 0);
+  for (std::size_t k = 0; k < n; ++k) {
+    dropped[k] = !(joined(k, OutlineEdges[k].st) && joined(k, OutlineEdges[k].ed));
+  }
+  OutlineEdges = Kept(OutlineEdges, dropped);
+}
+
+void ShadowEngine::RemoveOpposedPairsFast() {
+  const std::size_t n = WorkLines.size();
+  if (n < 2) return;
+  PointIndex index;
+  index.Build(WorkLines);
+  std::vector<char> marked(n, 0);
+  bool any = false;
+  for (std::size_t k = 0; k < n; ++k) {
+    std::size_t first = n;
+    index.ForNear(WorkLines[k].st, [&](int item) {
+      const std::size_t l = static_cast<std::size_t>(item >> 1);
+      if ((item & 1) != 0 && l > k && l < first && Opposed(WorkLines[k], WorkLines[l])) first = l;
+    });
+    if (first < n) {
+      marked[k] = marked[first] = 1;
+      any = true;
+    }
+  }
+  if (any) WorkLines = Kept(WorkLines, marked);
+}
+
+}  // namespace tovi

@@ -1,0 +1,191 @@
+// Spatial indexes of the fast engine steps, and the fast point-in-outline test built on them.
+#include "kernel/engine_index.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "kernel/engine_internal.h"
+#include "kernel/tolerances.h"
+
+namespace tovi {
+
+using namespace engine_detail;
+
+namespace {
+
+// Largest cell count per axis: keeps grid memory bounded whatever the spread of the coordinates.
+constexpr double kMaxCellsPerAxis = 4096.0;
+
+struct Box {
+  double xmin = std::numeric_limits<double>::infinity();
+  double ymin = std::numeric_limits<double>::infinity();
+  double xmax = -std::numeric_limits<double>::infinity();
+  double ymax = -std::numeric_limits<double>::infinity();
+  void Add(const TAcadPoint& p) {
+    xmin = std::min(xmin, p.x);
+    ymin = std::min(ymin, p.y);
+    xmax = std::max(xmax, p.x);
+    ymax = std::max(ymax, p.y);
+  }
+};
+
+}  // namespace
+
+double RoundingAllowance(double magnitude) { return 1e-9 * magnitude + 1e-7; }
+
+double CellHint(double width, double height, double meanLength, std::size_t items) {
+  const double area = std::max(width, 1e-9) * std::max(height, 1e-9);
+  const double bySpread = std::sqrt(area / static_cast<double>(std::max<std::size_t>(items, 1)));
+  return std::max(meanLength, bySpread);
+}
+
+void PointIndex::Build(const LineList& lines) {
+  double magnitude = 0.0;
+  for (const TLineEnt& e : lines) {
+    magnitude = std::max({magnitude, std::fabs(e.st.x), std::fabs(e.st.y), std::fabs(e.ed.x), std::fabs(e.ed.y)});
+  }
+  // Wider than the tolerance (so a match is at most one cell away) and coarse enough that the cell
+  // numbers stay far inside 64 bits.
+  cell_ = std::max(10.0 * kCoincidence, std::ldexp(magnitude, -40));
+  entries_.clear();
+  entries_.reserve(lines.size() * 2);
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const int item = static_cast<int>(k) * 2;
+    entries_.push_back({CellOf(lines[k].st.x), CellOf(lines[k].st.y), item});
+    entries_.push_back({CellOf(lines[k].ed.x), CellOf(lines[k].ed.y), item + 1});
+  }
+  std::sort(entries_.begin(), entries_.end());
+}
+
+void SegmentGrid::Reset(double xmin, double ymin, double xmax, double ymax, double cellHint, std::size_t items) {
+  const double width = std::max(xmax - xmin, 0.0);
+  const double height = std::max(ymax - ymin, 0.0);
+  double cell = std::max({cellHint, width / kMaxCellsPerAxis, height / kMaxCellsPerAxis, 1e-6});
+  // No more than about four cells per item: beyond that the empty cells only cost memory.
+  const double budget = 4.0 * static_cast<double>(items) + 64.0;
+  const double cells = (width / cell + 1.0) * (height / cell + 1.0);
+  if (cells > budget) cell *= std::sqrt(cells / budget);
+  cell_ = cell;
+  x0_ = xmin;
+  y0_ = ymin;
+  nx_ = static_cast<long>(width / cell_) + 1;
+  ny_ = static_cast<long>(height / cell_) + 1;
+  head_.assign(static_cast<std::size_t>(nx_ * ny_), -1);
+  nodes_.clear();
+  nodes_.reserve(items * 2);
+}
+
+long SegmentGrid::ColumnOf(double x) const {
+  const double c = std::floor((x - x0_) / cell_);
+  if (!(c > 0.0)) return 0;
+  return c >= static_cast<double>(nx_ - 1) ? nx_ - 1 : static_cast<long>(c);
+}
+
+long SegmentGrid::RowOf(double y) const {
+  const double r = std::floor((y - y0_) / cell_);
+  if (!(r > 0.0)) return 0;
+  return r >= static_cast<double>(ny_ - 1) ? ny_ - 1 : static_cast<long>(r);
+}
+
+void SegmentGrid::Insert(int item, const TAcadPoint& a, const TAcadPoint& b, double margin) {
+  ForEachCell(a, b, margin, [&](std::size_t cell) {
+    nodes_.push_back({item, head_[cell]});
+    head_[cell] = static_cast<int>(nodes_.size() - 1);
+  });
+}
+
+OutlineLocator::OutlineLocator(const LineList& outline, double Far) : outline_(outline), far_(Far) {
+  if (outline_.empty()) return;
+  Box box;
+  double longest = 0.0;
+  double total = 0.0;
+  for (const TLineEnt& s : outline_) {
+    box.Add(s.st);
+    box.Add(s.ed);
+    const double len = Distance2D(s.st, s.ed);
+    longest = std::max(longest, len);
+    total += len;
+  }
+  xmin_ = box.xmin;
+  ymin_ = box.ymin;
+  xmax_ = box.xmax;
+  ymax_ = box.ymax;
+  const double magnitude =
+      std::max({std::fabs(xmin_), std::fabs(ymin_), std::fabs(xmax_), std::fabs(ymax_), xmax_ - xmin_, ymax_ - ymin_});
+  rounding_ = RoundingAllowance(magnitude);
+  // A point counts as on a segment up to the half minor axis of the ellipse of PointOnSegment,
+  // √(1e-5·L/2) for a segment of length L, and up to the tolerance around its ends.
+  reach_ = 1.01 * std::sqrt(kCoincidence * longest) + 4.0 * kCoincidence + rounding_;
+  const std::size_t n = outline_.size();
+  const double hint = CellHint(xmax_ - xmin_, ymax_ - ymin_, total / static_cast<double>(n), n);
+  segments_.Reset(xmin_, ymin_, xmax_, ymax_, hint, n);
+  vertices_.Reset(xmin_, ymin_, xmax_, ymax_, hint, 2 * n);
+  for (std::size_t k = 0; k < n; ++k) {
+    const int item = static_cast<int>(k);
+    segments_.Insert(item, outline_[k].st, outline_[k].ed, rounding_);
+    vertices_.Insert(2 * item, outline_[k].st, outline_[k].st, rounding_);
+    vertices_.Insert(2 * item + 1, outline_[k].ed, outline_[k].ed, rounding_);
+  }
+  stamp_.assign(2 * n, 0);
+}
+
+double OutlineLocator::ChooseRayAngle(const TAcadPoint& P) const {
+  // Every end point lies within `reachAll` of P; one whose bearing is within 1e-5 of the ray's lies within
+  // 1e-5 of it per unit distance (plus the tolerance where Bearing2D snaps to the axes).
+  double reachAll = 0.0;
+  for (double x : {xmin_, xmax_}) {
+    for (double y : {ymin_, ymax_}) reachAll = std::max(reachAll, Distance2D(P, {x, y, 0.0}));
+  }
+  const double corridor = 1.1e-5 * reachAll + 10.0 * kCoincidence + rounding_;
+  for (int k = 0; k < kRaySteps; ++k) {
+    const double angle = RayAngle(k);
+    const TAcadPoint q = PolarPoint(P, angle, reachAll + corridor);
+    bool clear = true;
+    vertices_.Visit(P, q, corridor, [&](int item) {
+      if (!clear) return;
+      const TLineEnt& s = outline_[static_cast<std::size_t>(item >> 1)];
+      if (RayHitsVertex(P, angle, (item & 1) != 0 ? s.ed : s.st)) clear = false;
+    });
+    if (clear) return angle;
+  }
+  return 0.0;
+}
+
+bool OutlineLocator::Contains(const TAcadPoint& P) const {
+  if (outline_.empty()) return false;
+  // Above, right of, or below the outline by more than the 0° ray can tilt towards a vertex: the ray runs
+  // east at 0° without meeting anything, and no segment is near enough to hold P.
+  if (P.y > ymax_ + reach_ || P.x > xmax_ + reach_) return false;
+  if (P.y < ymin_ - reach_ - 1.01e-5 * std::max(0.0, xmax_ - P.x)) return false;
+
+  bool touches = false;
+  segments_.Visit(P, P, reach_, [&](int k) {
+    if (!touches && TouchesSegment(P, outline_[static_cast<std::size_t>(k)])) touches = true;
+  });
+  if (touches) return true;
+
+  const TAcadPoint R = PolarPoint(P, ChooseRayAngle(P), far_ * 1000.0);
+  ++query_;
+  candidates_.clear();
+  segments_.Visit(P, R, rounding_, [&](int k) {
+    const std::size_t i = static_cast<std::size_t>(k);
+    if (stamp_[i] == query_) return;
+    stamp_[i] = query_;
+    candidates_.push_back(k);
+  });
+  // Crossings are merged against those recorded before them, so they are taken in outline order.
+  std::sort(candidates_.begin(), candidates_.end());
+  recorded_.clear();
+  for (int k : candidates_) {
+    const TLineEnt& s = outline_[static_cast<std::size_t>(k)];
+    TAcadPoint x;
+    if (LineCross(P, R, s.st, s.ed, true, x)) {
+      if (SamePoint2D(x, P, kCoincidence)) return true;
+      RecordCrossing(recorded_, x);
+    }
+  }
+  return recorded_.size() % 2 == 1;
+}
+
+}  // namespace tovi

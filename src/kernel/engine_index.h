@@ -1,0 +1,146 @@
+// Spatial indexes that let the fast engine steps compare only nearby segments. They only ever propose
+// candidates; every decision is still taken by the same exact test the literal steps use.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "kernel/line_ent.h"
+#include "kernel/point.h"
+
+namespace tovi {
+
+// Finds the end points of a fixed set of lines that may coincide with a query point. Points are hashed on
+// square cells wider than the coincidence tolerance, so every match lies in the query's cell or a neighbour.
+// Items are line index * 2 + (0 for st, 1 for ed).
+class PointIndex {
+ public:
+  void Build(const LineList& lines);
+
+  // Calls f(item) for every point in the 3 x 3 cells around p; the caller tests coincidence itself.
+  template <class F>
+  void ForNear(const TAcadPoint& p, F&& f) const {
+    const std::int64_t cx = CellOf(p.x);
+    const std::int64_t cy = CellOf(p.y);
+    for (std::int64_t dx = -1; dx <= 1; ++dx) {
+      auto lo = std::lower_bound(entries_.begin(), entries_.end(), Entry{cx + dx, cy - 1, -1});
+      for (auto it = lo; it != entries_.end() && it->cx == cx + dx && it->cy <= cy + 1; ++it) f(it->item);
+    }
+  }
+
+ private:
+  struct Entry {
+    std::int64_t cx;
+    std::int64_t cy;
+    int item;
+    friend bool operator<(const Entry& a, const Entry& b) {
+      if (a.cx != b.cx) return a.cx < b.cx;
+      if (a.cy != b.cy) return a.cy < b.cy;
+      return a.item < b.item;
+    }
+  };
+  std::int64_t CellOf(double v) const { return static_cast<std::int64_t>(std::floor(v / cell_)); }
+
+  std::vector<Entry> entries_;
+  double cell_ = 1.0;
+};
+
+// A uniform grid of square cells over a rectangle, each cell listing the items registered over it. An item
+// is a segment (or a point) thickened by a margin; queries walk the cells a thickened segment passes.
+class SegmentGrid {
+ public:
+  // Cells of about `cellHint` over the rectangle, enlarged so that the grid stays near `items` cells.
+  void Reset(double xmin, double ymin, double xmax, double ymax, double cellHint, std::size_t items);
+  void Insert(int item, const TAcadPoint& a, const TAcadPoint& b, double margin);
+
+  // Calls f(item) for each registration in the cells that segment a-b thickened by margin touches; an
+  // item may come more than once.
+  template <class F>
+  void Visit(const TAcadPoint& a, const TAcadPoint& b, double margin, F&& f) const {
+    ForEachCell(a, b, margin, [&](std::size_t cell) {
+      for (int n = head_[cell]; n >= 0; n = nodes_[static_cast<std::size_t>(n)].next) {
+        f(nodes_[static_cast<std::size_t>(n)].item);
+      }
+    });
+  }
+
+ private:
+  template <class F>
+  void ForEachCell(const TAcadPoint& a, const TAcadPoint& b, double m, F&& f) const;
+  long ColumnOf(double x) const;
+  long RowOf(double y) const;
+
+  struct Node {
+    int item;
+    int next;
+  };
+  double x0_ = 0.0;
+  double y0_ = 0.0;
+  double cell_ = 1.0;
+  long nx_ = 1;
+  long ny_ = 1;
+  std::vector<int> head_;
+  std::vector<Node> nodes_;
+};
+
+// Walks the cells of a segment column by column, each column taking the rows of the part of the segment
+// (thickened by m) that can reach into it. Cells outside the grid are clamped to its border.
+template <class F>
+void SegmentGrid::ForEachCell(const TAcadPoint& a, const TAcadPoint& b, double m, F&& f) const {
+  const double minx = std::min(a.x, b.x);
+  const double maxx = std::max(a.x, b.x);
+  const double miny = std::min(a.y, b.y);
+  const double maxy = std::max(a.y, b.y);
+  const long c0 = ColumnOf(minx - m);
+  const long c1 = ColumnOf(maxx + m);
+  const double dx = b.x - a.x;
+  const bool steep = !(std::fabs(dx) > 0.0);
+  for (long col = c0; col <= c1; ++col) {
+    double ylo = miny;
+    double yhi = maxy;
+    if (!steep) {
+      const double u0 = std::clamp(x0_ + static_cast<double>(col) * cell_ - m, minx, maxx);
+      const double u1 = std::clamp(x0_ + static_cast<double>(col + 1) * cell_ + m, minx, maxx);
+      const double y0 = a.y + (u0 - a.x) / dx * (b.y - a.y);
+      const double y1 = a.y + (u1 - a.x) / dx * (b.y - a.y);
+      ylo = std::clamp(std::min(y0, y1), miny, maxy);
+      yhi = std::clamp(std::max(y0, y1), miny, maxy);
+    }
+    const long r0 = RowOf(ylo - m);
+    const long r1 = RowOf(yhi + m);
+    for (long row = r0; row <= r1; ++row) f(static_cast<std::size_t>(row * nx_ + col));
+  }
+}
+
+// The fast form of PointInOutline for many points against one outline; gives the same answers.
+class OutlineLocator {
+ public:
+  OutlineLocator(const LineList& outline, double Far);
+  bool Contains(const TAcadPoint& P) const;
+
+ private:
+  double ChooseRayAngle(const TAcadPoint& P) const;
+
+  const LineList& outline_;
+  double far_;
+  double xmin_ = 0.0, ymin_ = 0.0, xmax_ = 0.0, ymax_ = 0.0;
+  double reach_ = 0.0;     // how far from a segment P may be and still be found on it
+  double rounding_ = 0.0;  // allowance for rounding in crossings at this coordinate scale
+  SegmentGrid segments_;
+  SegmentGrid vertices_;
+  mutable std::vector<std::size_t> stamp_;
+  mutable std::size_t query_ = 0;
+  mutable std::vector<int> candidates_;
+  mutable std::vector<TAcadPoint> recorded_;
+};
+
+// Allowance for rounding of positions computed from coordinates of this magnitude.
+double RoundingAllowance(double magnitude);
+
+// Cell size for a grid over `items` segments of mean length `meanLength` in the given rectangle.
+double CellHint(double width, double height, double meanLength, std::size_t items);
+
+}  // namespace tovi

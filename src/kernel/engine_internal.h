@@ -1,0 +1,116 @@
+// Tests shared by the literal and the fast engine steps, so that both decide every case by the same code.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "kernel/engine.h"
+#include "kernel/line_ent.h"
+#include "kernel/point.h"
+#include "kernel/tolerances.h"
+
+namespace tovi::engine_detail {
+
+// Drives the progress bar over a loop of `count` items: one step per item up to 100 items, otherwise one
+// step per (count div 100) items; back to 0 when the loop ends.
+class LoopProgress {
+ public:
+  LoopProgress(ProgressHook* hook, std::size_t count) : hook_(hook) {
+    if (hook_ == nullptr) return;
+    per_ = count <= 100 ? 1 : count / 100;
+    hook_->SetMax(count <= 100 ? static_cast<int>(count) : 100);
+  }
+  LoopProgress(const LoopProgress&) = delete;
+  LoopProgress& operator=(const LoopProgress&) = delete;
+  ~LoopProgress() {
+    if (hook_ != nullptr) hook_->SetPosition(0);
+  }
+  void Done(std::size_t index) {
+    if (hook_ == nullptr || (index + 1) % per_ != 0) return;
+    hook_->Step();
+    hook_->ProcessEvents();
+  }
+
+ private:
+  ProgressHook* hook_;
+  std::size_t per_ = 1;
+};
+
+// Keeps the lines whose flag is clear, in order.
+inline LineList Kept(const LineList& lines, const std::vector<char>& dropped) {
+  LineList out;
+  out.reserve(lines.size());
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    if (!dropped[k]) out.push_back(lines[k]);
+  }
+  return out;
+}
+
+// p lies on line c of length L: the detour through p is shorter than the coincidence tolerance.
+inline bool LiesOn(const TLineEnt& c, double L, const TAcadPoint& p) {
+  return std::fabs(Distance2D(c.st, p) + Distance2D(c.ed, p) - L) < kCoincidence;
+}
+
+// Line o is a partner line c can be merged into: collinear, and one of o's ends on c.
+inline bool MergePartner(const TLineEnt& c, double L, const TLineEnt& o) {
+  return SegmentsCollinear(c.st, c.ed, o.st, o.ed) && (LiesOn(c, L, o.st) || LiesOn(c, L, o.ed));
+}
+
+// o takes the farthest pair of the four ends. The ends are copied first because o is also the output.
+inline void AbsorbInto(const TLineEnt& c, TLineEnt& o) {
+  const TAcadPoint a = c.st, b = c.ed, p = o.st, q = o.ed;
+  FarthestPair(a, b, p, q, o.st, o.ed);
+}
+
+// The line pushed out by the coincidence tolerance at both ends, so that a line ending exactly on another
+// still crosses it.
+inline TLineEnt ExtendedLine(const TLineEnt& line) {
+  const double beta = Bearing2D(line.st, line.ed);
+  TLineEnt e = line;
+  e.st = PolarPoint(line.st, beta, -kCoincidence);
+  e.ed = PolarPoint(line.ed, beta, kCoincidence);
+  return e;
+}
+
+// Same two end points in the same or the opposite direction.
+inline bool SameEdge(const TLineEnt& a, const TLineEnt& b) {
+  return (SamePoint2D(a.st, b.st, kCoincidence) && SamePoint2D(a.ed, b.ed, kCoincidence)) ||
+         (SamePoint2D(a.st, b.ed, kCoincidence) && SamePoint2D(a.ed, b.st, kCoincidence));
+}
+
+inline bool SameEnd(const TAcadPoint& p, const TLineEnt& e) {
+  return SamePoint2D(p, e.st, kCoincidence) || SamePoint2D(p, e.ed, kCoincidence);
+}
+
+// l runs exactly against k: l.ed on k.st and l.st on k.ed.
+inline bool Opposed(const TLineEnt& k, const TLineEnt& l) {
+  return SamePoint2D(l.ed, k.st, kCoincidence) && SamePoint2D(l.st, k.ed, kCoincidence);
+}
+
+// The ray directions tried for the point-in-outline test: 0.5° steps from 0.
+inline constexpr int kRaySteps = 720;
+inline double RayAngle(int k) { return k * kPi / 360.0; }
+inline bool RayHitsVertex(const TAcadPoint& p, double angle, const TAcadPoint& v) {
+  return std::fabs(angle - Bearing2D(p, v)) < kCoincidence;
+}
+
+// P is on segment s: at one of its ends, or the foot of the perpendicular from P is P itself and P lies
+// between the ends.
+inline bool TouchesSegment(const TAcadPoint& P, const TLineEnt& s) {
+  if (SamePoint2D(P, s.st, kCoincidence) || SamePoint2D(P, s.ed, kCoincidence)) return true;
+  const TAcadPoint q = PolarPoint(P, Bearing2D(s.st, s.ed) + kPi / 2.0, 100.0);
+  TAcadPoint foot;
+  if (!LineCross(P, q, s.st, s.ed, false, foot)) return false;
+  return SamePoint2D(foot, P, kCoincidence) && PointOnSegment(P, s.st, s.ed);
+}
+
+// Records a ray crossing unless it coincides with one already recorded.
+inline void RecordCrossing(std::vector<TAcadPoint>& recorded, const TAcadPoint& x) {
+  for (const TAcadPoint& r : recorded) {
+    if (SamePoint2D(r, x, kCoincidence)) return;
+  }
+  recorded.push_back(x);
+}
+
+}  // namespace tovi::engine_detail

@@ -1,0 +1,332 @@
+// The outline engine's cases with known answers, each run on both the literal and the fast steps.
+#include "kernel/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine_models.h"
+#include "kernel/engine_index.h"
+#include "kernel/tolerances.h"
+
+namespace tovi {
+namespace {
+
+using testmodels::AddPrism;
+using testmodels::Box;
+using testmodels::Footprint;
+using testmodels::Line;
+
+constexpr double kGeom = 1e-6;  // positions below are derived by hand; the engine's rounding is far smaller
+
+SunSetup Winter36North90() { return PrepareSun(36.0, 0.0, 0.0, kWinterDeclination, 90.0); }
+
+double NoonRatio() {
+  double azimuth = 0.0, ratio = 0.0;
+  SunPosition(Winter36North90().table, 12.0, azimuth, ratio);
+  return ratio;
+}
+
+std::string Name(EnginePath p) { return p == EnginePath::Literal ? "Literal" : "Fast"; }
+
+struct Collected {
+  std::vector<LineList> outlines;
+  std::vector<double> failedAt;
+  TimeOutlines result;
+};
+
+Collected RunTime(EnginePath path, const LineList& model, double h, double T, int stopAfter = -1) {
+  ShadowEngine engine(path);
+  Collected c;
+  OutlineSink sink;
+  sink.outline = [&](const LineList& o) { c.outlines.push_back(o); };
+  sink.failed = [&](double t) { c.failedAt.push_back(t); };
+  sink.cancelled = [&] { return stopAfter >= 0 && static_cast<int>(c.outlines.size()) >= stopAfter; };
+  c.result = engine.TraceTimeOutlines(model, Winter36North90(), h, T, sink);
+  return c;
+}
+
+void ExpectPoint(const TAcadPoint& p, double x, double y) {
+  EXPECT_NEAR(p.x, x, kGeom);
+  EXPECT_NEAR(p.y, y, kGeom);
+}
+
+// Each segment starts where the one before ended; the walk closes on the start vertex within tolerance.
+void ExpectChain(const LineList& chain) {
+  ASSERT_FALSE(chain.empty());
+  for (std::size_t k = 0; k + 1 < chain.size(); ++k) EXPECT_EQ(chain[k].ed, chain[k + 1].st) << "segment " << k;
+  EXPECT_TRUE(SamePoint2D(chain.back().ed, chain.front().st, kCoincidence));
+}
+
+class EnginePaths : public ::testing::TestWithParam<EnginePath> {};
+INSTANTIATE_TEST_SUITE_P(Both, EnginePaths, ::testing::Values(EnginePath::Literal, EnginePath::Fast),
+                         [](const auto& param) { return Name(param.param); });
+
+TEST(TurnAngleTest, AnglesFromTheSouth) {
+  const TAcadPoint prev{0, -1}, cur{0, 0};
+  EXPECT_DOUBLE_EQ(TurnAngle(prev, cur, {1, 0}, false), kPi / 2.0);
+  EXPECT_DOUBLE_EQ(TurnAngle(prev, cur, {-1, 0}, false), 3.0 * kPi / 2.0);
+  EXPECT_DOUBLE_EQ(TurnAngle(prev, cur, {1, 0}, true), 3.0 * kPi / 2.0);
+  EXPECT_DOUBLE_EQ(TurnAngle(prev, cur, {0, -1}, false), 0.0);
+  // Coincident points give Bearing2D 3π/2: arriving "from the south" at the start vertex.
+  EXPECT_DOUBLE_EQ(TurnAngle(cur, cur, {0, 1}, false), kPi);
+}
+
+TEST_P(EnginePaths, BoxAtNoonGivesOneSplitRectangleWalkedFromTheSouthWest) {
+  LineList model;
+  AddPrism(model, Box(0, 0, 10000, 10000), 0, 10000);
+  const Collected c = RunTime(GetParam(), model, 0.0, 12.0);
+  ASSERT_EQ(c.outlines.size(), 1u);
+  EXPECT_FALSE(c.result.failed);
+  const LineList& o = c.outlines[0];
+  ExpectChain(o);
+  const double tip = 10000.0 + 10000.0 * NoonRatio();
+  const double shadowSouth = 10000.0 * NoonRatio();
+  // South edge, the east side in three pieces, north edge, the west side in three pieces.
+  const std::vector<std::pair<double, double>> starts = {
+      {0, 0}, {10000, 0}, {10000, 10000}, {10000, shadowSouth}, {10000, tip}, {0, tip}, {0, shadowSouth}, {0, 10000}};
+  ASSERT_EQ(o.size(), starts.size());
+  for (std::size_t k = 0; k < o.size(); ++k) {
+    SCOPED_TRACE(k);
+    ExpectPoint(o[k].st, starts[k].first, starts[k].second);
+  }
+  EXPECT_NEAR(NoonRatio(), 1.6943, 1e-4);
+}
+
+TEST_P(EnginePaths, SeparateGroupsGiveOneOutlineEach) {
+  LineList model;
+  AddPrism(model, Box(0, 0, 10000, 10000), 0, 10000);
+  AddPrism(model, Box(100000, -5000, 8000, 8000), 0, 6000);
+  const Collected c = RunTime(GetParam(), model, 0.0, 10.0);
+  ASSERT_EQ(c.outlines.size(), 2u);
+  EXPECT_FALSE(c.result.failed);
+  for (const LineList& o : c.outlines) ExpectChain(o);
+  // The first outline holds the lowest-leftmost point; only that one is seen by ShadowOutlineAt.
+  ShadowEngine engine(GetParam());
+  ASSERT_TRUE(engine.ShadowOutlineAt(model, Winter36North90(), 0.0, 10.0));
+  ASSERT_EQ(engine.WorkLines.size(), c.outlines[0].size());
+  for (const TLineEnt& e : engine.WorkLines) EXPECT_LT(e.st.x, 50000.0);
+  for (const TLineEnt& e : c.outlines[1]) EXPECT_GT(e.st.x, 50000.0);
+
+  const Collected stopped = RunTime(GetParam(), model, 0.0, 10.0, 1);
+  EXPECT_EQ(stopped.outlines.size(), 1u);
+  EXPECT_TRUE(stopped.result.cancelled);
+}
+
+TEST_P(EnginePaths, CourtyardKeepsOnlyTheOuterOutline) {
+  LineList model;
+  AddPrism(model, Box(0, 0, 30000, 30000), 0, 9000);
+  AddPrism(model, Box(10000, 10000, 10000, 10000), 0, 9000);
+  const Collected c = RunTime(GetParam(), model, 0.0, 9.0);
+  ASSERT_EQ(c.outlines.size(), 1u);
+  EXPECT_FALSE(c.result.failed);
+  for (const TLineEnt& e : c.outlines[0]) {
+    const bool insideCourt = e.st.x > 9999 && e.st.x < 20001 && e.st.y > 9999 && e.st.y < 20001;
+    EXPECT_FALSE(insideCourt) << e.st.x << "," << e.st.y;
+  }
+}
+
+TEST_P(EnginePaths, SharedWallMergesAndTheOutlineGoesRoundBoth) {
+  LineList model;
+  AddPrism(model, Box(0, 0, 10000, 10000), 0, 10000);
+  AddPrism(model, Box(10000, 0, 12000, 10000), 0, 10000);
+  const Collected c = RunTime(GetParam(), model, 0.0, 12.0);
+  ASSERT_EQ(c.outlines.size(), 1u);
+  const LineList& o = c.outlines[0];
+  ExpectChain(o);
+  ExpectPoint(o.front().st, 0, 0);
+  // Every vertex lies on the rectangle round both buildings and their shadows; none runs up the wall.
+  const double tip = 10000.0 + 10000.0 * NoonRatio();
+  for (const TLineEnt& e : o) {
+    const bool onRim = std::fabs(e.st.x) < 1 || std::fabs(e.st.x - 22000) < 1 || std::fabs(e.st.y) < 1 ||
+                       std::fabs(e.st.y - tip) < 1;
+    EXPECT_TRUE(onRim) << e.st.x << "," << e.st.y;
+    EXPECT_FALSE(std::fabs(e.st.x - 10000) < 1 && std::fabs(e.ed.x - 10000) < 1);
+  }
+}
+
+TEST_P(EnginePaths, BuildingBelowThePlaneIsItsFootprint) {
+  LineList model;
+  AddPrism(model, Box(0, 0, 10000, 6000), 0, 3000);
+  const Collected c = RunTime(GetParam(), model, 4000.0, 12.0);
+  ASSERT_EQ(c.outlines.size(), 1u);
+  const LineList& o = c.outlines[0];
+  const std::vector<std::pair<double, double>> starts = {{0, 0}, {10000, 0}, {10000, 6000}, {0, 6000}};
+  ASSERT_EQ(o.size(), starts.size());
+  for (std::size_t k = 0; k < o.size(); ++k) ExpectPoint(o[k].st, starts[k].first, starts[k].second);
+}
+
+TEST_P(EnginePaths, NoBuildingsGiveNothingAndAnOpenChainFails) {
+  const Collected none = RunTime(GetParam(), {}, 0.0, 12.0);
+  EXPECT_TRUE(none.outlines.empty());
+  EXPECT_FALSE(none.result.failed);
+  ShadowEngine engine(GetParam());
+  EXPECT_FALSE(engine.ShadowOutlineAt({}, Winter36North90(), 0.0, 12.0));
+
+  // Flat lines at the plane cast themselves: an open zigzag of four edges cannot be walked round.
+  const LineList zigzag = {Line(0, 0, 0, 5000, 3000, 0), Line(5000, 3000, 0, 10000, 0, 0),
+                           Line(10000, 0, 0, 15000, 3000, 0), Line(15000, 3000, 0, 20000, 0, 0)};
+  const Collected c = RunTime(GetParam(), zigzag, 0.0, 13.5);
+  EXPECT_TRUE(c.outlines.empty());
+  EXPECT_TRUE(c.result.failed);
+  ASSERT_EQ(c.failedAt.size(), 1u);
+  EXPECT_EQ(c.failedAt[0], 13.5);
+}
+
+struct MergeCase {
+  const char* name;
+  LineList in;
+  LineList out;
+};
+
+TEST_P(EnginePaths, MergeCollinearCases) {
+  auto L = [](double x1, double y1, double x2, double y2) { return Line(x1, y1, 0, x2, y2, 0); };
+  const std::vector<MergeCase> cases = {
+      {"overlap", {L(0, 0, 10, 0), L(5, 0, 20, 0)}, {L(0, 0, 20, 0)}},
+      {"end to end", {L(0, 0, 10, 0), L(10, 0, 20, 0)}, {L(0, 0, 20, 0)}},
+      {"chain of three", {L(0, 0, 10, 0), L(10, 0, 20, 0), L(20, 0, 30, 0)}, {L(0, 0, 30, 0)}},
+      {"zero length dropped but not last", {L(1, 1, 1, 1), L(0, 0, 5, 5), L(7, 7, 7, 7)}, {L(0, 0, 5, 5), L(7, 7, 7, 7)}},
+      {"inside a later line stays", {L(10, 0, 20, 0), L(0, 0, 30, 0)}, {L(10, 0, 20, 0), L(0, 0, 30, 0)}},
+      {"later line inside absorbs", {L(0, 0, 30, 0), L(10, 0, 20, 0)}, {L(0, 0, 30, 0)}},
+      {"offset 0.02 stays", {L(0, 0, 10, 0), L(5, 0.02, 20, 0.02)}, {L(0, 0, 10, 0), L(5, 0.02, 20, 0.02)}},
+      {"offset 0.005 merges", {L(0, 0, 10, 0), L(10, 0.000001, 20, 0.005)}, {L(0, 0, 20, 0.005)}},
+      {"absorbed line absorbed again", {L(0, 0, 10, 0), L(-5, 0, 2, 0), L(8, 0, 15, 0)}, {L(-5, 0, 15, 0)}},
+      {"partner must touch", {L(0, 0, 10, 0), L(11, 0, 20, 0), L(0, 5, 10, 5)}, {L(0, 0, 10, 0), L(11, 0, 20, 0), L(0, 5, 10, 5)}},
+  };
+  for (const MergeCase& mc : cases) {
+    SCOPED_TRACE(mc.name);
+    ShadowEngine engine(GetParam());
+    engine.WorkLines = mc.in;
+    engine.MergeCollinear();
+    ASSERT_EQ(engine.WorkLines.size(), mc.out.size());
+    for (std::size_t k = 0; k < mc.out.size(); ++k) {
+      EXPECT_EQ(engine.WorkLines[k].st, mc.out[k].st) << k;
+      EXPECT_EQ(engine.WorkLines[k].ed, mc.out[k].ed) << k;
+    }
+  }
+}
+
+TEST_P(EnginePaths, RemoveDuplicateEdgesKeepsTheLastCopy) {
+  ShadowEngine engine(GetParam());
+  const TLineEnt a = Line(0, 0, 0, 10, 0, 0);
+  const TLineEnt b = Line(10, 0, 0, 10, 10, 0);
+  const TLineEnt aAgain = Line(0.000004, 0, 0, 10, -0.000004, 0);
+  const TLineEnt c = Line(10, 10, 0, 0, 0, 0);
+  const TLineEnt bReversed = Line(10, 10, 0, 10, 0, 0);
+  engine.OutlineEdges = {a, b, aAgain, c, bReversed};
+  engine.WorkLines = {a};
+  engine.RemoveDuplicateEdges();
+  ASSERT_EQ(engine.OutlineEdges.size(), 3u);
+  EXPECT_EQ(engine.OutlineEdges[0].st, aAgain.st);
+  EXPECT_EQ(engine.OutlineEdges[1].st, c.st);
+  EXPECT_EQ(engine.OutlineEdges[2].st, bReversed.st);
+  EXPECT_TRUE(engine.WorkLines.empty());
+}
+
+TEST_P(EnginePaths, PruneDanglingAndRemoveOpposedPairs) {
+  ShadowEngine engine(GetParam());
+  const LineList square = {Line(0, 0, 0, 10, 0, 0), Line(10, 0, 0, 10, 10, 0), Line(10, 10, 0, 0, 10, 0),
+                           Line(0, 10, 0, 0, 0, 0)};
+  engine.OutlineEdges = square;
+  engine.OutlineEdges.push_back(Line(10, 10, 0, 20, 20, 0));  // a spur: its far end meets nothing
+  engine.PruneDangling();
+  EXPECT_EQ(engine.OutlineEdges.size(), 4u);
+
+  const TLineEnt there = Line(0, 0, 0, 5, 5, 0);
+  const TLineEnt back = Line(5, 5, 0, 0, 0, 0);
+  engine.WorkLines = {there, square[1], back, there, square[2]};
+  engine.RemoveOpposedPairs();
+  ASSERT_EQ(engine.WorkLines.size(), 2u);
+  EXPECT_EQ(engine.WorkLines[0].st, square[1].st);
+  EXPECT_EQ(engine.WorkLines[1].st, square[2].st);
+}
+
+struct InsideCase {
+  const char* name;
+  TAcadPoint p;
+  bool inside;
+};
+
+TEST(PointInOutlineTest, BoundaryCountsAsInsideAndTheRayTurnsOffVertices) {
+  // A rectangle with a V notch from the top whose tip sits at (12, 5).
+  const Footprint v = {{0, 0}, {20, 0}, {20, 10}, {14, 10}, {12, 5}, {10, 10}, {0, 10}};
+  LineList outline;
+  for (std::size_t k = 0; k < v.size(); ++k) {
+    const auto& a = v[k];
+    const auto& b = v[(k + 1) % v.size()];
+    outline.push_back(Line(a.first, a.second, 0, b.first, b.second, 0));
+  }
+  const std::vector<InsideCase> cases = {
+      {"on a vertex", {0, 0}, true},
+      {"on an edge", {5, 0}, true},
+      {"on the notch edge", {13, 7.5}, true},
+      {"inside", {5, 2}, true},
+      // The 0° ray would graze the notch tip and see two crossings; turned by 0.5° it sees three.
+      {"ray through the notch tip", {5, 5}, true},
+      {"in the notch", {12, 9}, false},
+      {"east, level with a top vertex", {25, 10}, false},
+      {"west, level with the top edge", {-5, 10}, false},
+      {"west, level with the tip", {-5, 5}, false},
+      {"below", {5, -1}, false},
+  };
+  const OutlineLocator fast(outline, 100.0);
+  for (const InsideCase& c : cases) {
+    EXPECT_EQ(PointInOutline(c.p, outline, 100.0), c.inside) << c.name;
+    EXPECT_EQ(fast.Contains(c.p), c.inside) << c.name;
+  }
+}
+
+TEST(ShadowEngineTest, NorthmostVertexAndExtent) {
+  ShadowEngine engine;
+  engine.WorkLines = {Line(0, -5, 0, 5, 0, 0), Line(5, 0, 0, 0, 5, 0), Line(0, 5, 0, -5, 0, 0),
+                      Line(-5, 0, 0, 0, -5, 0)};
+  const std::vector<std::pair<double, TAcadPoint>> norths = {
+      {kPi / 2.0, {0, 5, 0}}, {0.0, {5, 0, 0}}, {kPi, {-5, 0, 0}}, {3.0 * kPi / 2.0, {0, -5, 0}}};
+  for (const auto& [north, expected] : norths) EXPECT_EQ(engine.NorthmostVertex(north), expected) << north;
+
+  LineList model;
+  AddPrism(model, Box(0, 0, 10000, 10000), 0, 10000);
+  double xmin = 1, ymin = 2, xmax = 3, ymax = 4;
+  GetToviHani({}, Winter36North90(), 0.0, 8.0, 16.0, xmin, ymin, xmax, ymax);
+  EXPECT_EQ(xmin + ymin + xmax + ymax, 10.0);
+  GetToviHani(model, Winter36North90(), 0.0, 12.0, 12.5, xmin, ymin, xmax, ymax);
+  EXPECT_NEAR(ymax, 10000.0 + 10000.0 * NoonRatio(), kGeom);
+  EXPECT_NEAR(xmin, 0.0, kGeom);
+  EXPECT_NEAR(xmax, 10000.0, kGeom);
+  EXPECT_EQ(ymin, 0.0);
+}
+
+// Records what the engine does to the progress bar.
+class RecordingProgress : public ProgressHook {
+ public:
+  void SetMax(int max) override { maxes.push_back(max); }
+  void SetPosition(int position) override { lastPosition = position; }
+  void Step() override { ++steps; }
+  void ProcessEvents() override { ++events; }
+  std::vector<int> maxes;
+  int lastPosition = -1;
+  int steps = 0;
+  int events = 0;
+};
+
+TEST_P(EnginePaths, ProgressIsDrivenOnlyWhenAsked) {
+  LineList model;
+  AddPrism(model, Box(0, 0, 10000, 10000), 0, 10000);
+  AddPrism(model, Box(30000, 0, 10000, 10000), 0, 10000);
+  ShadowEngine engine(GetParam());
+  RecordingProgress bar;
+  engine.progress = &bar;
+  ASSERT_TRUE(engine.ShadowOutlineAt(model, Winter36North90(), 0.0, 12.0));
+  // Merge (128 lines), split, de-duplicate: at most 100 positions each; then the walk: min(edges, 100)·30.
+  ASSERT_EQ(bar.maxes.size(), 4u);
+  EXPECT_EQ(bar.maxes[0], 100);
+  EXPECT_EQ(bar.maxes[3], static_cast<int>(std::min<std::size_t>(engine.OutlineEdges.size(), 100)) * 30);
+  EXPECT_EQ(bar.steps, bar.events);
+  EXPECT_GT(bar.steps, 0);
+  EXPECT_EQ(bar.lastPosition, 0);
+}
+
+}  // namespace
+}  // namespace tovi
