@@ -1,0 +1,139 @@
+// The host's command line: SELECT, DXFOUT, -INSERT, cancelling and undo groups as the studies type them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "host/dxf.h"
+#include "kernel/tolerances.h"
+#include "host_fixture.h"
+
+namespace tovi::testing {
+namespace {
+
+using CommandLineTest = HostTest;
+
+TEST_F(CommandLineTest, SelectSingleCountsAndSetsLastPoint) {
+  AddLine(0, 0, 100, 0);
+  AddLine(0, 50, 100, 50);
+  user.AddEntity("40,49", nullptr);
+  channel.PostCommandLine("\x03\x03LASTPOINT 123,456,789 ");
+  channel.PostCommandLine("SELECT SINGLE ");
+  ASSERT_EQ(channel.WaitForPrompt("SELECT", 100, 600), kPromptDone);
+  const std::string tail = AfterLast("SELECT", channel.ReadHistory());
+  EXPECT_NE(tail.find("認識された数: 1\nオブジェクトを選択"), std::string::npos) << tail;
+  TAcadPoint picked;
+  ASSERT_TRUE(ParseCoords(channel.QuerySysVar("LASTPOINT"), picked));
+  EXPECT_EQ(picked, (TAcadPoint{40, 49, 0}));
+  ASSERT_EQ(cl().PreviousSelection().size(), 1u);
+  EXPECT_EQ(cl().PreviousSelection()[0], drawing.ModelSpace()[1]);
+}
+
+TEST_F(CommandLineTest, SelectWithoutSingleTakesTheOnScreenSelection) {
+  AddLine(0, 0, 10, 0, "A");
+  AddLine(0, 5, 10, 5, "B");
+  AddLine(0, 9, 10, 9, "A");
+  user.AddSelection("layer:A", nullptr);
+  channel.PostCommandLine("SELECT ");
+  EXPECT_EQ(channel.WaitForPrompt("SELECT", 100, 600), kPromptDone);
+  EXPECT_NE(channel.ReadHistory().find("認識された数: 2"), std::string::npos);
+  EXPECT_EQ(cl().PreviousSelection().size(), 2u);
+}
+
+TEST_F(CommandLineTest, DxfOutWritesThePreviousSelection) {
+  AddLine(0, 0, 100, 0);
+  const ObjectId picked = AddLine(0, 50, 100, 50, "WALL");
+  drawing.AddEntity(MakeCircle({500, 500, 0}, 20));
+  user.AddEntity("50,50", nullptr);
+  const auto file = std::filesystem::temp_directory_path() / "tovi host dxfout test.dxf";
+  std::filesystem::remove(file);
+
+  channel.PostCommandLine("SELECT SINGLE ");
+  ASSERT_EQ(channel.WaitForPrompt("SELECT", 100, 600), kPromptDone);
+  channel.PostCommandLine("FILEDIA 0 ");
+  // The file name may hold blanks: only the carriage return ends it.
+  channel.PostCommandLine("DXFOUT " + file.string() + "\r" + "O SINGLE P V 2000 16\r");
+  channel.PostCommandLine("FILEDIA 1 ");
+  EXPECT_TRUE(app.GetAcadState().IsQuiescent);
+
+  const auto loaded = LoadDxf(file);
+  ASSERT_TRUE(loaded.ok()) << loaded.error << "\n" << channel.ReadHistory();
+  ASSERT_EQ(loaded.drawing->ModelSpace().size(), 1u);
+  const Entity* e = loaded.drawing->Find(loaded.drawing->ModelSpace()[0]);
+  EXPECT_EQ(e->layer, "WALL");
+  EXPECT_EQ(e->start, drawing.Find(picked)->start);
+  std::filesystem::remove(file);
+}
+
+TEST_F(CommandLineTest, InsertTakesTheScriptedInsertionPoint) {
+  drawing.AddBlock("TOVI_1", {0, 0, 0});
+  drawing.AddEntityToBlock("TOVI_1", MakeLine({0, 0, 0}, {10, 0, 0}));
+  user.AddInsertionPoint({100, 200, 0});
+  doc().SendCommand("-INSERT\rTOVI_1\rS\r1.0\rR\r90\r");
+  EXPECT_TRUE(app.GetAcadState().IsQuiescent);
+  ASSERT_EQ(drawing.ModelSpace().size(), 1u);
+  const Entity* insert = drawing.Find(drawing.LastEntity());
+  EXPECT_EQ(insert->kind, EntityKind::Insert);
+  EXPECT_EQ(insert->position, (TAcadPoint{100, 200, 0}));
+  EXPECT_NEAR(insert->rotation, kPi / 2, 1e-12);
+  EXPECT_EQ(drawing.GetVariable("LASTPOINT"), "100.0000,200.0000,0.0000");
+
+  // No answer left: the insertion is cancelled and nothing is added.
+  doc().SendCommand("-INSERT\rTOVI_1\rS\r1.0\rR\r0.0\r");
+  EXPECT_TRUE(app.GetAcadState().IsQuiescent);
+  EXPECT_EQ(drawing.ModelSpace().size(), 1u);
+  EXPECT_NE(AfterLast("-INSERT", channel.ReadHistory()).find("キャンセル"), std::string::npos);
+}
+
+TEST_F(CommandLineTest, CtrlCCancelsARunningCommand) {
+  struct Case {
+    const char* typed;
+    const char* prompt;
+  };
+  const Case cases[] = {{"DXFOUT ", "ファイル名を入力"},
+                        {"'SETVAR SNAPMODE\r", "SNAPMODE の新しい値を入力 <0>: "},
+                        {"-INSERT ", "ブロック名を入力"},
+                        {"UNDO ", "取り消す操作の数"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    channel.PostCommandLine(c.typed);
+    EXPECT_FALSE(app.GetAcadState().IsQuiescent);
+    EXPECT_EQ(channel.ReadEditLine().rfind(c.prompt, 0), 0u) << channel.ReadEditLine();
+    channel.PostCommandLine("\x03");
+    EXPECT_TRUE(app.GetAcadState().IsQuiescent);
+    EXPECT_EQ(channel.ReadEditLine(), kIdlePrompt);
+    EXPECT_NE(channel.ReadHistory().rfind("*キャンセル*\n"), std::string::npos);
+  }
+  // Typed characters show after the prompt until the answer ends.
+  channel.PostCommandLine("LIN");
+  EXPECT_EQ(channel.ReadEditLine(), std::string(kIdlePrompt) + "LIN");
+}
+
+TEST_F(CommandLineTest, UndoGroupsRevertTogether) {
+  AddLine(0, 0, 1, 1);
+  channel.PostCommandLine("UNDO BE ");
+  channel.PostCommandLine("LINE 0,0,0 10,0,0\r\r");
+  channel.PostCommandLine("LINE 0,5,0 10,5,0 10,10,0\r\r");
+  channel.PostCommandLine("UNDO E ");
+  EXPECT_EQ(drawing.ModelSpace().size(), 4u);
+  channel.PostCommandLine("UNDO 1 ");
+  EXPECT_EQ(drawing.ModelSpace().size(), 1u);
+
+  // Each command is a group of its own outside UNDO BE / E; U takes back one.
+  channel.PostCommandLine("LINE 0,0 5,0 5,5\r\r");
+  channel.PostCommandLine("LINE 9,9 8,8\r\r");
+  channel.PostCommandLine("U ");
+  EXPECT_EQ(drawing.ModelSpace().size(), 3u);
+}
+
+TEST_F(CommandLineTest, UnknownWordsAndBadValuesAreReportedNotApplied) {
+  channel.PostCommandLine("FROB ");
+  EXPECT_NE(channel.ReadHistory().find("不明なコマンド \"FROB\""), std::string::npos);
+  channel.PostCommandLine("SNAPMODE x ");
+  EXPECT_EQ(drawing.GetVariable("SNAPMODE"), "0");
+  channel.PostCommandLine("LASTPOINT 1,2 ");
+  EXPECT_EQ(drawing.GetVariable("LASTPOINT"), "1.0000,2.0000,0.0000");
+  EXPECT_TRUE(app.GetAcadState().IsQuiescent);
+}
+
+}  // namespace
+}  // namespace tovi::testing
