@@ -341,7 +341,9 @@ class Loader {
       if (v.type != "VERTEX") continue;
       // A spline-fit polyline lists its frame (flag 16) besides the fitted curve; the curve is kept.
       if (v.Int(70) & 16) continue;
-      e.vertices.push_back({v.Point(10), is3d ? 0.0 : v.Real(42)});
+      // A 2D vertex's own z repeats the elevation, which the header holds; only 3D vertices keep theirs.
+      const TAcadPoint p = v.Point(10);
+      e.vertices.push_back(is3d ? PolyVertex{p, 0.0} : PolyVertex{{p.x, p.y, 0.0}, v.Real(42)});
     }
     return e;
   }

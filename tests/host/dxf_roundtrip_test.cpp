@@ -1,0 +1,309 @@
+// Saving and reloading: every kept property survives, an independent reader accepts the file, the
+// source is never overwritten by accident and a save is atomic.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "host/dxf.h"
+#include "kernel/tolerances.h"
+
+namespace tovi {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path FreshDir() {
+  static std::mt19937_64 rng(std::random_device{}());
+  fs::path dir = fs::path(testing::TempDir()) / ("tovi_dxf_" + std::to_string(rng()));
+  fs::create_directories(dir);
+  return dir;
+}
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every kind with non-default properties, Japanese names and a character CP932 lacks (한).
+Drawing SampleDrawing() {
+  Drawing d;
+  d.AddLayer(Layer{"建物", 5, "HIDDEN2", false, true, false, ""});
+  d.AddLayer(Layer{"FROZEN", 3, "CONTINUOUS", true, false, true, ""});
+  d.LoadLinetype("HIDDEN2");
+  d.AddTextStyle(TextStyle{"ゴシック", "msgothic.ttc", "", 0.0, 1.0, ""});
+  d.AddBlock("TOVI_1", {1, 2, 3});
+  d.AddEntityToBlock("TOVI_1", MakeLine({0, 0, 0}, {1, 1, 0}));
+  d.AddEntityToBlock("TOVI_1", MakeText("ブロック内", {0, 0, 0}, 2.5));
+  d.AddBlock("外側", {});
+  d.AddEntityToBlock("外側", MakeInsert("TOVI_1", {5, 5, 0}));
+
+  Entity line = MakeLine({0.1, 0.2, 0.3}, {1e6 / 3.0, -2.5, 7});
+  line.layer = "建物";
+  line.color = 1;
+  line.linetype = "HIDDEN2";
+  line.linetypeScale = 0.5;
+  line.thickness = 9000;
+  d.AddEntity(line);
+  Entity circle = MakeCircle({1, 2, 3}, 4.5);
+  circle.normal = {0, 0, -1};
+  circle.color = kColorByBlock;
+  d.AddEntity(circle);
+  d.AddEntity(MakeArc({1, 1, 0}, 2, 0.25, 5.5));
+  d.AddEntity(MakeEllipse({3, 3, 0}, {4, 1, 0}, 0.25, 0.5, 3.0));
+  Entity lw = MakeLwPolyline({{{0, 0, 0}, 0.5}, {{10, 0, 0}, 0}, {{10, 10, 0}, -1}, {{0, 10, 0}, 0}}, true, 150);
+  lw.thickness = 3000;
+  d.AddEntity(lw);
+  d.AddEntity(MakePolyline2d({{{0, 0, 0}, 0}, {{5, 0, 0}, 1}, {{5, 5, 0}, 0}}, false, 20));
+  d.AddEntity(MakePolyline3d({{0, 0, 0}, {1, 2, 3}, {4, 5, 6}}, true));
+  Entity text = MakeText("日影図 ソ表 한 %%c", {1, 2, 0}, 350, 0.5);
+  text.widthFactor = 0.8;
+  text.obliqueAngle = 0.25;
+  text.hAlign = TextHAlign::Center;
+  text.vAlign = TextVAlign::Top;
+  text.alignmentPoint = {5, 6, 0};
+  text.style = "ゴシック";
+  d.AddEntity(text);
+  Entity lines = MakeText("一行目\n二行目 {括弧} \\ 終", {7, 8, 0}, 200, kPi / 2);
+  lines.hAlign = TextHAlign::Right;
+  lines.vAlign = TextVAlign::Middle;
+  lines.alignmentPoint = lines.position;
+  d.AddEntity(lines);
+  d.AddEntity(MakeInsert("外側", {100, 200, 0}, {2, -1, 1}, kPi / 6));
+  d.AddEntity(MakePoint({9, 8, 7}));
+  Entity face = MakeFace3d({0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 1});
+  face.invisibleEdges = 5;
+  d.AddEntity(face);
+  return d;
+}
+
+// Compares every kept property; handles too, as selections by handle must still find their entity.
+void ExpectSameEntity(const Entity& a, const Entity& b) {
+  SCOPED_TRACE(std::string(a.ObjectName()) + " " + a.handle);
+  EXPECT_EQ(a.kind, b.kind);
+  EXPECT_EQ(a.handle, b.handle);
+  EXPECT_EQ(a.layer, b.layer);
+  EXPECT_EQ(a.linetype, b.linetype);
+  EXPECT_EQ(a.color, b.color);
+  EXPECT_EQ(a.linetypeScale, b.linetypeScale);
+  EXPECT_EQ(a.thickness, b.thickness);
+  EXPECT_EQ(a.normal, b.normal);
+  EXPECT_EQ(a.start, b.start);
+  EXPECT_EQ(a.end, b.end);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(a.corners[k], b.corners[k]);
+  EXPECT_EQ(a.invisibleEdges, b.invisibleEdges);
+  EXPECT_EQ(a.center, b.center);
+  EXPECT_EQ(a.radius, b.radius);
+  // Arc angles and rotations go through degrees in the file.
+  EXPECT_NEAR(a.startAngle, b.startAngle, 1e-12);
+  EXPECT_NEAR(a.endAngle, b.endAngle, 1e-12);
+  EXPECT_EQ(a.majorAxis, b.majorAxis);
+  EXPECT_EQ(a.ratio, b.ratio);
+  EXPECT_EQ(a.vertices, b.vertices);
+  EXPECT_EQ(a.elevation, b.elevation);
+  EXPECT_EQ(a.closed, b.closed);
+  EXPECT_EQ(a.position, b.position);
+  EXPECT_EQ(a.text, b.text);
+  EXPECT_EQ(a.height, b.height);
+  EXPECT_NEAR(a.rotation, b.rotation, 1e-12);
+  EXPECT_EQ(a.widthFactor, b.widthFactor);
+  EXPECT_NEAR(a.obliqueAngle, b.obliqueAngle, 1e-12);
+  EXPECT_EQ(a.hAlign, b.hAlign);
+  EXPECT_EQ(a.vAlign, b.vAlign);
+  EXPECT_EQ(a.alignmentPoint, b.alignmentPoint);
+  EXPECT_EQ(a.style, b.style);
+  EXPECT_EQ(a.blockName, b.blockName);
+  EXPECT_EQ(a.scale, b.scale);
+}
+
+void ExpectSameDrawing(const Drawing& a, const Drawing& b) {
+  ASSERT_EQ(a.ModelSpace().size(), b.ModelSpace().size());
+  for (std::size_t i = 0; i < a.ModelSpace().size(); ++i)
+    ExpectSameEntity(*a.Find(a.ModelSpace()[i]), *b.Find(b.ModelSpace()[i]));
+  ASSERT_EQ(a.Blocks().size(), b.Blocks().size());
+  for (std::size_t i = 0; i < a.Blocks().size(); ++i) {
+    const BlockDef& x = a.Blocks()[i];
+    const BlockDef& y = b.Blocks()[i];
+    EXPECT_EQ(x.name, y.name);
+    EXPECT_EQ(x.base, y.base);
+    ASSERT_EQ(x.entities.size(), y.entities.size());
+    for (std::size_t k = 0; k < x.entities.size(); ++k) ExpectSameEntity(*a.Find(x.entities[k]), *b.Find(y.entities[k]));
+  }
+  for (const Layer& l : a.Layers()) {
+    const Layer* m = b.FindLayer(l.name);
+    ASSERT_NE(m, nullptr) << l.name;
+    EXPECT_EQ(m->name, l.name);
+    EXPECT_EQ(m->color, l.color);
+    EXPECT_TRUE(SameName(m->linetype, l.linetype)) << l.name;
+    EXPECT_EQ(std::tie(m->frozen, m->off, m->locked), std::tie(l.frozen, l.off, l.locked)) << l.name;
+  }
+  for (const Linetype& lt : a.Linetypes()) {
+    const Linetype* m = b.FindLinetype(lt.name);
+    ASSERT_NE(m, nullptr) << lt.name;
+    EXPECT_EQ(m->pattern, lt.pattern);
+  }
+  EXPECT_NE(b.FindTextStyle("ゴシック"), nullptr);
+}
+
+TEST(DxfRoundTrip, EveryKeptPropertySurvivesInBothCodePages) {
+  const Drawing original = SampleDrawing();
+  for (const char* page : {"ANSI_932", "ANSI_1252"}) {
+    SCOPED_TRACE(page);
+    DxfSaveOptions options;
+    options.codepage = page;
+    const std::string text = WriteDxfString(original, options);
+    const DxfLoadResult back = LoadDxfFromString(text, "round.dxf");
+    ASSERT_TRUE(back.ok()) << back.error;
+    EXPECT_TRUE(back.droppedKinds.empty()) << back.DroppedMessage();
+    ExpectSameDrawing(original, *back.drawing);
+    EXPECT_GE(back.drawing->HandleSeed(), original.HandleSeed());
+  }
+}
+
+TEST(DxfRoundTrip, JapaneseIsWrittenAsShiftJisWithEscapesForTheRest) {
+  const std::string text = WriteDxfString(SampleDrawing());
+  EXPECT_NE(text.find("ANSI_932"), std::string::npos);
+  EXPECT_NE(text.find("\x93\xfa\x89\x65\x90\x7d"), std::string::npos) << "日影図 in CP932";
+  EXPECT_NE(text.find("\\U+D55C"), std::string::npos) << "한 is not in CP932";
+  EXPECT_NE(text.find("\nMTEXT\n"), std::string::npos) << "a text of several lines goes out as MTEXT";
+}
+
+// The independent reader's audit; skipped where python3-ezdxf is not installed.
+TEST(DxfRoundTrip, IndependentReaderAuditsTheFileWithoutErrors) {
+  if (std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3-ezdxf is not installed: the independent check did not run";
+  const fs::path dir = FreshDir();
+  struct Case {
+    const char* name;
+    DxfSaveOptions options;
+  };
+  DxfSaveOptions onlyAdded;
+  onlyAdded.onlyAddedAfterLoad = true;
+  Drawing d = SampleDrawing();
+  for (const Case& c : {Case{"whole", {}}, Case{"added", onlyAdded}}) {
+    const fs::path file = dir / (std::string(c.name) + ".dxf");
+    const fs::path report = dir / (std::string(c.name) + ".txt");
+    const DxfSaveResult saved = SaveDxf(d, file, c.options);
+    ASSERT_TRUE(saved.ok) << saved.error;
+    const std::string command =
+        "/usr/bin/python3 -c \"import sys, ezdxf\n"
+        "doc = ezdxf.readfile(sys.argv[1])\n"
+        "a = doc.audit()\n"
+        "print(len(a.errors), len(a.fixes), len(doc.modelspace()))\n"
+        "[print(e.message) for e in a.errors + a.fixes]\n"
+        "sys.exit(1 if a.has_errors else 0)\" " +
+        file.string() + " > " + report.string() + " 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << c.name << ":\n" << ReadAll(report);
+    std::istringstream numbers(ReadAll(report));
+    int errors = -1, fixes = -1, entities = -1;
+    numbers >> errors >> fixes >> entities;
+    EXPECT_EQ(errors, 0) << ReadAll(report);
+    EXPECT_EQ(fixes, 0) << ReadAll(report);
+    EXPECT_EQ(entities, saved.entitiesWritten);
+  }
+  fs::remove_all(dir);
+}
+
+TEST(DxfRoundTrip, SubsetsCarryWhatTheirEntitiesUse) {
+  Drawing d = SampleDrawing();
+  d.MarkLoaded();
+  Entity added = MakeInsert("外側", {0, 0, 0});
+  added.layer = "新規";
+  d.AddLayer(Layer{"新規", 2, "DASHED"});
+  d.LoadLinetype("DASHED");
+  const ObjectId addedId = d.AddEntity(added);
+  const ObjectId lineId = d.ModelSpace().front();
+
+  struct Case {
+    const char* name;
+    DxfSaveOptions options;
+    std::vector<ObjectId> expected;
+    std::vector<std::string> blocks;
+  };
+  DxfSaveOptions onlyAdded;
+  onlyAdded.onlyAddedAfterLoad = true;
+  DxfSaveOptions subset;
+  subset.subset = std::vector<ObjectId>{lineId};
+  for (const Case& c : {Case{"added", onlyAdded, {addedId}, {"TOVI_1", "外側"}},
+                        Case{"selection", subset, {lineId}, {}}}) {
+    SCOPED_TRACE(c.name);
+    const DxfLoadResult back = LoadDxfFromString(WriteDxfString(d, c.options), "part.dxf");
+    ASSERT_TRUE(back.ok()) << back.error;
+    const Drawing& part = *back.drawing;
+    ASSERT_EQ(part.ModelSpace().size(), c.expected.size());
+    for (std::size_t i = 0; i < c.expected.size(); ++i)
+      EXPECT_EQ(part.Find(part.ModelSpace()[i])->handle, d.Find(c.expected[i])->handle);
+    std::vector<std::string> blocks;
+    for (const BlockDef& b : part.Blocks()) blocks.push_back(b.name);
+    EXPECT_EQ(blocks, c.blocks);
+    for (ObjectId id : part.ModelSpace()) {
+      const Entity& e = *part.Find(id);
+      ASSERT_NE(part.FindLayer(e.layer), nullptr);
+      EXPECT_EQ(part.FindLayer(e.layer)->color, d.FindLayer(e.layer)->color);
+      EXPECT_NE(part.FindLinetype(part.FindLayer(e.layer)->linetype), nullptr);
+    }
+    EXPECT_EQ(part.FindLayer("FROZEN"), nullptr) << "unused layers stay out of a partial file";
+  }
+}
+
+TEST(DxfSave, NeverOverwritesTheLoadedFileUnlessTold) {
+  const fs::path dir = FreshDir();
+  const fs::path source = dir / "site.dxf";
+  ASSERT_TRUE(SaveDxf(SampleDrawing(), source).ok);
+  DxfLoadResult loaded = LoadDxf(source);
+  ASSERT_TRUE(loaded.ok()) << loaded.error;
+  const std::string before = ReadAll(source);
+  loaded.drawing->AddEntity(MakePoint({1, 1, 0}));
+  // The same file by another spelling of its path is still the same file.
+  const fs::path sameFile = dir / "." / "site.dxf";
+  const DxfSaveResult refused = SaveDxf(*loaded.drawing, sameFile);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_NE(refused.error.find("site.dxf"), std::string::npos);
+  EXPECT_EQ(ReadAll(source), before);
+  DxfSaveOptions allow;
+  allow.allowOverwriteSource = true;
+  EXPECT_TRUE(SaveDxf(*loaded.drawing, sameFile, allow).ok);
+  EXPECT_NE(ReadAll(source), before);
+  fs::remove_all(dir);
+}
+
+TEST(DxfSave, FailedSaveLeavesNeitherPartialFileNorTemporary) {
+  const fs::path dir = FreshDir();
+  const fs::path target = dir / "out.dxf";
+  ASSERT_TRUE(SaveDxf(SampleDrawing(), target).ok);
+  const std::string good = ReadAll(target);
+  // A second save over the file replaces it whole and leaves no temporary behind.
+  ASSERT_TRUE(SaveDxf(Drawing(), target).ok);
+  EXPECT_NE(ReadAll(target), good);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+
+  const DxfSaveResult missingFolder = SaveDxf(Drawing(), dir / "no" / "such" / "out.dxf");
+  EXPECT_FALSE(missingFolder.ok);
+  EXPECT_NE(missingFolder.error.find("DXF の保存に失敗しました"), std::string::npos);
+
+  // A write that fails half way (here: the file size limit) leaves the old file as it was.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 1000;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  const std::string before = ReadAll(target);
+  const DxfSaveResult cut = SaveDxf(SampleDrawing(), target);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, SIG_DFL);
+  EXPECT_FALSE(cut.ok);
+  EXPECT_EQ(ReadAll(target), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tovi
