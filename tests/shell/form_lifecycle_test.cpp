@@ -153,3 +153,37 @@ TEST(SetControlAndNotify, RunsTheHandlerOfTheControl) {
 
 }  // namespace
 }  // namespace tovi
+
+namespace tovi {
+namespace {
+
+TEST(PageControl1Change, EqualTimeTabClearsProgressModeAndAsksForTheMeshLabel) {
+  struct Row {
+    int tab;
+    bool button6;
+    bool progressAfter;
+    bool refresh;
+  };
+  const Row rows[] = {{1, true, false, true}, {1, false, false, false}, {0, true, true, false}, {3, true, true, false}};
+  for (const Row& row : rows) {
+    Controls controls;
+    SharedState shared;
+    shared.ProgressFlag = true;
+    controls.setEnabled("Button6", row.button6);
+    controls.setItemIndex("PageControl1", row.tab);
+    EXPECT_EQ(PageControl1Change(controls, shared), row.refresh) << row.tab;
+    EXPECT_EQ(shared.ProgressFlag, row.progressAfter) << row.tab;
+  }
+}
+
+TEST(Controls, ProgressBarRangeClampsThePosition) {
+  Controls controls;
+  controls.setPosition("ProgressBar1", 80);
+  controls.setRange("ProgressBar1", 0, 40);
+  EXPECT_EQ(controls.position("ProgressBar1"), 40);
+  controls.setPosition("ProgressBar1", 41);
+  EXPECT_EQ(controls.position("ProgressBar1"), 40);
+}
+
+}  // namespace
+}  // namespace tovi

@@ -349,6 +349,15 @@ void Controls::setPosition(const std::string& name, int position) {
   if (!s.associate.empty()) setText(s.associate, std::to_string(position));
 }
 
+void Controls::setRange(const std::string& name, int minimum, int maximum) {
+  ControlState& s = Mutable(name, kRangeKinds);
+  if (minimum > maximum) throw std::logic_error(name + ": minimum above maximum");
+  s.minimum = minimum;
+  s.maximum = maximum;
+  s.position = std::clamp(s.position, minimum, maximum);
+  Changed(name);
+}
+
 int Controls::rowCount(const std::string& name) const { return Checked(name, {K::StringGrid}).rowCount; }
 int Controls::colCount(const std::string& name) const { return Checked(name, {K::StringGrid}).colCount; }
 

@@ -94,6 +94,8 @@ class Controls {
   void setPosition(const std::string& name, int position);
   int minimum(const std::string& name) const;
   int maximum(const std::string& name) const;
+  // A progress bar's range is set per run; the position is clamped into the new range.
+  void setRange(const std::string& name, int minimum, int maximum);
 
   int rowCount(const std::string& name) const;
   void setRowCount(const std::string& name, int rows);

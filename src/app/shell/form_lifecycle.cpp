@@ -54,6 +54,13 @@ void RadioGroup4Click(Controls& controls) {
   EnableTableSwitches(controls, controls.itemIndex("RadioGroup2"));
 }
 
+bool PageControl1Change(const Controls& controls, SharedState& shared) {
+  constexpr int kEqualTimeTab = 1;
+  if (controls.itemIndex("PageControl1") != kEqualTimeTab) return false;
+  shared.ProgressFlag = false;
+  return controls.enabled("Button6");
+}
+
 StartupReport FormCreate(const StartupEnvironment& env, Controls& controls, FormState& form, SharedState& shared) {
   StartupReport report;
   shared.PrepareTempDxfPath(env.exePath, env.tmpDir, &report.tempDxfError);

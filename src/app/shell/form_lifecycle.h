@@ -37,6 +37,10 @@ void LayOutGrids(Controls& controls);
 void RadioGroup2Click(Controls& controls);
 void RadioGroup4Click(Controls& controls);
 
+// Tab change: leaving the sky commands' progress mode when the 等時間 tab opens. True when the caller
+// should refresh the equal-time mesh label as a click on CheckListBox1 does (Button6 enabled).
+bool PageControl1Change(const Controls& controls, SharedState& shared);
+
 // Start-up in the window's order: scratch path, city list, −1 indices, first tab, grids, season item 0,
 // first equal-time item checked, status labels emptied, settings read, then the season and area-target
 // handlers once.
