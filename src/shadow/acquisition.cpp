@@ -1,0 +1,146 @@
+// The acquisition command and its right-click menu.
+#include "shadow/acquisition.h"
+
+#include <string>
+
+#include "host/command_line.h"
+#include "shadow/preview_commands.h"
+
+namespace tovi {
+
+namespace {
+
+// Buttons an acquisition (and an adopt entry) makes available: the studies that need a model.
+constexpr const char* kAdoptEnables[] = {"Button3", "Button17", "Button8", "Button9", "Button11", "Button5", "Button6"};
+constexpr const char* kAcquireAlsoEnables[] = {"Button21", "Button22", "Button12", "Button16",    "Button20",
+                                               "Button18", "Button24", "SpeedButton8", "SpeedButton1"};
+
+void ResetStudyIndices(StudyContext& ctx) {
+  ctx.shared.ProgressFlag = false;
+  ctx.controls.setText("Label22", "");
+  ctx.controls.setText("Label2", "");
+  ctx.form.GB_hyoukaidx = -1;
+  ctx.form.GB_toujiidx = -1;
+}
+
+// The document's "ssTovi", emptied, or a new one.
+AcadSelectionSet AcquisitionSet(AcadDocument& doc) {
+  AcadSelectionSets sets = doc.SelectionSets();
+  for (int i = 0; i < sets.Count(); ++i) {
+    AcadSelectionSet set = sets.Item(i);
+    if (set.Name() == kAcquisitionSelectionSet) {
+      set.Clear();
+      return set;
+    }
+  }
+  return sets.Add(kAcquisitionSelectionSet);
+}
+
+void ReadPolyline(const AcadEntity& entity, AcquiredEntity& e, bool withBulges) {
+  e.handle = entity.Handle();
+  e.closed = entity.Closed();
+  e.coordinates = entity.Coordinates();
+  if (!withBulges) return;
+  const std::size_t stride = e.className == kClassPolyline ? 2 : 3;
+  const int vertices = static_cast<int>(e.coordinates.size() / stride);
+  e.bulges.reserve(vertices);
+  for (int i = 0; i < vertices; ++i) e.bulges.push_back(entity.GetBulge(i));
+}
+
+}  // namespace
+
+AcquiredEntity ReadAcquiredEntity(const AcadEntity& entity) {
+  AcquiredEntity e;
+  e.className = entity.ObjectName();
+  const std::string& kind = e.className;
+  if (kind == kClassLine) {
+    e.startPoint = entity.StartPoint();
+    e.endPoint = entity.EndPoint();
+    e.thickness = entity.Thickness();
+    e.normal = entity.Normal();
+  } else if (kind == kClassCircle || kind == kClassArc) {
+    e.center = entity.Center();
+    e.radius = entity.Radius();
+    e.thickness = entity.Thickness();
+    if (kind == kClassArc) {
+      e.startAngle = entity.StartAngle();
+      e.endAngle = entity.EndAngle();
+    }
+    e.normal = entity.Normal();
+  } else if (kind == kClassEllipse) {
+    e.center = entity.Center();
+    e.radiusRatio = entity.RadiusRatio();
+    e.majorAxis = entity.MajorAxis();
+    e.startAngle = entity.StartAngle();
+    e.endAngle = entity.EndAngle();
+    e.normal = entity.Normal();
+  } else if (kind == kClassPolyline || kind == kClass2dPolyline) {
+    e.normal = entity.Normal();
+    e.elevation = entity.Elevation();
+    e.thickness = entity.Thickness();
+    ReadPolyline(entity, e, true);
+  } else if (kind == kClass3dPolyline) {
+    // A 3D polyline has neither normal, elevation, thickness nor bulges: the model takes defaults.
+    ReadPolyline(entity, e, false);
+  }
+  return e;
+}
+
+void Button2Click(StudyContext& ctx) {
+  ResetStudyIndices(ctx);
+  if (!ctx.channel.HostIsRunning()) return;
+  ctx.channel.PostCommandLine(std::string(1, kCtrlC));
+  ctx.ui.Sleep(100);
+  AcadApplication& app = *ctx.app();
+  ctx.channel.ActivateHost();
+  AcadDocument& doc = app.ActiveDocument();
+
+  AcadSelectionSet set = AcquisitionSet(doc);
+  try {
+    ctx.ui.MinimizeToolWindow();
+    doc.Utility().Prompt("建物図形を選択して下さい.\r\n");
+    set.SelectOnScreen();
+    ctx.ui.RestoreToolWindow();
+    if (set.Count() == 0) {
+      doc.Utility().Prompt("何も選択されませんでした.\r\n");
+    } else {
+      doc.Utility().Prompt("図形が選択されました.\r\n");
+      std::vector<AcquiredEntity> entities;
+      entities.reserve(set.Count());
+      for (int i = 0; i < set.Count(); ++i) entities.push_back(ReadAcquiredEntity(set.Item(i)));
+      // Everything is read before the model is touched, so a failing read leaves the old model whole.
+      ctx.model.Acquire(entities);
+      ctx.form.GB_cvsc = 0.0;
+      ctx.controls.setPosition("UpDown4", kPreviewStartVdeg);
+      ctx.controls.setPosition("UpDown3", kPreviewStartHdeg);
+      ctx.form.GB_Draw3dVdeg = kPreviewStartVdeg;
+      ctx.form.GB_Draw3dHdeg = kPreviewStartHdeg;
+      DrawWaku3D(ctx, false);
+      for (const char* name : kAdoptEnables) ctx.controls.setEnabled(name, true);
+      for (const char* name : kAcquireAlsoEnables) ctx.controls.setEnabled(name, true);
+    }
+  } catch (...) {
+    try {
+      set.Delete();
+    } catch (...) {
+      // The original failure is the one to report.
+    }
+    throw;
+  }
+  set.Delete();
+}
+
+AdoptMenuState Button2MouseDown(const std::filesystem::path& exeFolder) {
+  std::error_code ec;
+  AdoptMenuState state;
+  state.N8 = std::filesystem::exists(exeFolder / "dxfnow.dxf", ec);
+  state.N6 = std::filesystem::exists(exeFolder / "dxfpre.dxf", ec);
+  return state;
+}
+
+void N6Click(StudyContext& ctx) {
+  ResetStudyIndices(ctx);
+  for (const char* name : kAdoptEnables) ctx.controls.setEnabled(name, true);
+}
+
+}  // namespace tovi

@@ -1,0 +1,34 @@
+// The acquisition command: the user selects the buildings in the drawing and they become the model.
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+#include "host/automation.h"
+#include "model/acquired_entity.h"
+#include "shadow/study_context.h"
+
+namespace tovi {
+
+inline constexpr const char* kAcquisitionSelectionSet = "ssTovi";
+
+// What an acquisition reads of one selected entity, by its class; other classes give just the class name
+// (the model skips them).
+AcquiredEntity ReadAcquiredEntity(const AcadEntity& entity);
+
+// 取得: select on screen, convert, adopt the model, reset and draw the preview, enable the studies.
+// Automation failures (and a cancelled selection, UserCancelled) propagate after the selection set has
+// been deleted; the model is then left as it was.
+void Button2Click(StudyContext& ctx);
+
+// The right-click menu of 取得: which adopt entries are enabled.
+struct AdoptMenuState {
+  bool N8 = false;  // "直前に取得した図形を採用": "dxfnow.dxf" exists
+  bool N6 = false;  // "その１つ前に取得した図形を採用": "dxfpre.dxf" exists
+};
+AdoptMenuState Button2MouseDown(const std::filesystem::path& exeFolder);
+
+// Both adopt entries: keep the model in memory and enable the studies again.
+void N6Click(StudyContext& ctx);
+
+}  // namespace tovi

@@ -1,0 +1,79 @@
+// Reading the diagram's parameters and the small formulas around its time loop.
+#include "shadow/diagram_inputs.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "kernel/tolerances.h"
+#include "shadow/study_context.h"
+
+namespace tovi {
+
+namespace {
+
+// The text of an edit as a real; the first failure wins and later edits are not read.
+bool Real(const Controls& controls, const char* name, double& value, std::string* error) {
+  return ParseReal(controls.text(name), value, error);
+}
+
+}  // namespace
+
+bool ReadDiagramInputs(const Controls& controls, const SharedState& shared, FormState& form, DiagramInputs& in,
+                       std::string* error) {
+  double deg = 0, min = 0, sec = 0, north = 0, height = 0, T0 = 0, T1 = 0, step = 0, text = 0;
+  if (!Real(controls, "Edit3", deg, error) || !Real(controls, "Edit5", min, error) ||
+      !Real(controls, "Edit23", sec, error) || !Real(controls, "Edit12", north, error) ||
+      !Real(controls, "Edit4", height, error) || !Real(controls, "Edit2", T0, error) ||
+      !Real(controls, "Edit11", step, error) || !Real(controls, "Edit7", T1, error) ||
+      !Real(controls, "Edit38", text, error)) {
+    return false;
+  }
+  if (!(step > 0.0)) {
+    if (error) *error = "時間間隔は 0 より大きい値を入力して下さい．";
+    return false;
+  }
+  form.GB_idodo = deg;
+  form.GB_idohun = min;
+  form.GB_idobyou = sec;
+  form.GB_kisetu = controls.itemIndex("RadioGroup1");
+  form.GB_kita = north;
+  form.GB_takasa = height * 1000.0;
+  form.GB_kaisi = T0;
+  form.GB_owari = T1;
+
+  in.sun = PrepareSun(deg, min, sec, shared.SeasonDeclination, north);
+  in.h = form.GB_takasa;
+  in.north = north;
+  in.T0 = T0;
+  in.T1 = T1;
+  in.step = step;
+  in.layer = controls.text("Edit27");
+  in.textHeight = text;
+  in.timeOnly = controls.checked("CheckBox11");
+  return true;
+}
+
+std::vector<double> DiagramTimes(double T0, double T1, double step) {
+  std::vector<double> times;
+  if (!(step > 0.0)) return times;
+  for (double T = T0; T <= T1; T += step) times.push_back(T);
+  return times;
+}
+
+int ProgressMaximum(double T0, double T1, double step) {
+  const double steps = std::trunc((T1 - T0) / step) + 1.0;
+  if (!(steps > 0.0)) return 0;
+  return steps > 1e9 ? 1000000000 : static_cast<int>(steps);
+}
+
+bool HasFraction(double T) { return T - std::trunc(T) > 0.0; }
+
+std::string TimeLabel(double T, double azimuth, bool timeOnly) {
+  std::string label = FormatHourMinute(T);
+  if (timeOnly) return label;
+  char degrees[64];
+  std::snprintf(degrees, sizeof degrees, "%.2f", azimuth * 180.0 / kPi);
+  return label + " " + degrees + "%%d";
+}
+
+}  // namespace tovi

@@ -1,0 +1,42 @@
+// The parameters of a time shadow diagram as read from the window at the command's start, and the
+// time sequence, progress range and label texts that follow from them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/shell/controls.h"
+#include "app/shell/shared_tables.h"
+#include "kernel/sun.h"
+
+namespace tovi {
+
+struct DiagramInputs {
+  SunSetup sun;
+  double h = 0.0;      // measurement plane, drawing units (the edit holds metres)
+  double north = 0.0;  // true north, degrees
+  double T0 = 0.0;
+  double T1 = 0.0;
+  double step = 0.0;
+  std::string layer;          // Edit27
+  double textHeight = 0.0;    // Edit38
+  bool timeOnly = true;       // CheckBox11
+};
+
+// Reads latitude, season, north, plane height, times, layer, text height and label form, mirrors them in
+// the GB_ fields and prepares the sun. A number that does not parse, and an interval of 0 or less (the
+// time loop would never end), give false with a message for the user; nothing else is touched then.
+bool ReadDiagramInputs(const Controls& controls, const SharedState& shared, FormState& form, DiagramInputs& in,
+                       std::string* error);
+
+// T0, T0 + step, … while T ≤ T1, the step added as a double each time so that an end time the steps land
+// on is included.
+std::vector<double> DiagramTimes(double T0, double T1, double step);
+// trunc((T1 − T0) / step) + 1, never below 0.
+int ProgressMaximum(double T0, double T1, double step);
+// Whole hours are drawn continuous, the times between dashed.
+bool HasFraction(double T);
+// "10:30", or with the azimuth (radians from south, west positive) "10:30 -23.75%%d".
+std::string TimeLabel(double T, double azimuth, bool timeOnly);
+
+}  // namespace tovi

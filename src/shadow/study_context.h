@@ -1,0 +1,51 @@
+// Everything a study command works with: the window's controls and fields, the shared flags, the user,
+// the host behind the command channel and the building model. The window and the CLI each build one; the
+// commands are plain functions of it, so both run the same code.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+
+#include "app/shell/controls.h"
+#include "app/shell/shared_tables.h"
+#include "app/shell/user_interface.h"
+#include "host/automation.h"
+#include "host/drawing_helpers.h"
+#include "host/host_channel.h"
+#include "model/building_model.h"
+#include "model/preview3d.h"
+
+namespace tovi {
+
+struct StudyContext {
+  Controls& controls;
+  FormState& form;
+  SharedState& shared;
+  UserInterface& ui;
+  // The host is reached through the channel: a channel without an application is a host that is not
+  // running, which every command checks first.
+  HostChannel& channel;
+  BuildingModel& model;
+
+  // The executable's folder, where the adopt menu looks for its files.
+  std::filesystem::path exeFolder;
+  // No event loop behind `ui` (CLI, tests): a host command left part-way can never be finished by the
+  // user, so waiting for it would never end.
+  bool headless = true;
+  // Worker threads for the time diagram; 0 takes the machine's hardware concurrency, 1 computes inline.
+  unsigned diagramThreads = 0;
+
+  // The last preview picture (Image2) and who wants to hear that it changed (the window repaints).
+  PreviewPicture preview;
+  std::function<void(const PreviewPicture&)> previewChanged;
+
+  AcadApplication* app() const { return channel.application(); }
+  // Minimise, restore, events and sleeps of the tool window as the host's drawing helpers take them.
+  ToolWindowHooks WindowHooks() const;
+};
+
+// Parses a real as the window's number edits hold it (surrounding blanks allowed). On failure returns
+// false and puts the user-facing message in `error`.
+bool ParseReal(const std::string& text, double& value, std::string* error);
+
+}  // namespace tovi

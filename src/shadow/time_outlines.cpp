@@ -1,0 +1,103 @@
+// Computing the outlines of each time, inline or on workers.
+#include "shadow/time_outlines.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "kernel/tolerances.h"
+
+namespace tovi {
+
+TimeShadow ComputeTimeShadow(ShadowEngine& engine, const LineList& lines, const SunSetup& sun, double h, double T,
+                             double northDegrees) {
+  TimeShadow result;
+  result.T = T;
+  double ratio = 1.0;
+  SunPosition(sun.table, T, result.azimuth, ratio);
+  const double north = northDegrees * kPi / 180.0;
+  OutlineSink sink;
+  sink.outline = [&](const LineList& outline) {
+    OutlineShape shape;
+    shape.xy.reserve(outline.size() * 2);
+    for (const TLineEnt& seg : outline) {
+      shape.xy.push_back(seg.st.x);
+      shape.xy.push_back(seg.st.y);
+    }
+    // The engine's current outline is the one just handed over.
+    shape.label = engine.NorthmostVertex(north);
+    result.outlines.push_back(std::move(shape));
+  };
+  result.failed = engine.TraceTimeOutlines(lines, sun, h, T, sink).failed;
+  return result;
+}
+
+unsigned DiagramWorkerCount(unsigned requested, std::size_t times) {
+  const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+  unsigned n = requested == 0 ? hardware : std::min(requested, hardware);
+  if (times < n) n = static_cast<unsigned>(times);
+  return std::max(1u, n);
+}
+
+TimeShadowSource::TimeShadowSource(const LineList& lines, const SunSetup& sun, double h, double northDegrees,
+                                   std::vector<double> times, unsigned threads)
+    : lines_(lines), sun_(sun), h_(h), north_(northDegrees), times_(std::move(times)), results_(times_.size()),
+      failures_(times_.size()),
+      done_(times_.size(), false) {
+  const unsigned workers = DiagramWorkerCount(threads, times_.size());
+  if (workers < 2) return;
+  workers_.reserve(workers);
+  for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
+}
+
+TimeShadowSource::~TimeShadowSource() { Abandon(); }
+
+void TimeShadowSource::Work() {
+  ShadowEngine engine;
+  for (;;) {
+    std::size_t i = 0;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (abandoned_ || next_ >= times_.size()) return;
+      i = next_++;
+    }
+    std::optional<TimeShadow> shadow;
+    std::exception_ptr failure;
+    try {
+      shadow = ComputeTimeShadow(engine, lines_, sun_, h_, times_[i], north_);
+    } catch (...) {
+      failure = std::current_exception();  // handed to the drawing thread, which reports it
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      results_[i] = std::move(shadow);
+      failures_[i] = failure;
+      done_[i] = true;
+    }
+    ready_.notify_all();
+  }
+}
+
+const TimeShadow& TimeShadowSource::Get(std::size_t i) {
+  if (!workers_.empty()) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    // After an abandon no worker may ever take time i: it is then computed here.
+    ready_.wait(lock, [&] { return done_[i] || (abandoned_ && next_ <= i); });
+    if (failures_[i]) std::rethrow_exception(failures_[i]);
+    if (results_[i]) return *results_[i];
+  }
+  if (!results_[i]) results_[i] = ComputeTimeShadow(inlineEngine_, lines_, sun_, h_, times_[i], north_);
+  return *results_[i];
+}
+
+void TimeShadowSource::Abandon() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    abandoned_ = true;
+  }
+  ready_.notify_all();
+  for (std::thread& t : workers_) {
+    if (t.joinable()) t.join();
+  }
+}
+
+}  // namespace tovi

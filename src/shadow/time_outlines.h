@@ -1,0 +1,78 @@
+// The shadow outlines of the diagram's times, computed ahead of drawing: each time is independent, so
+// worker threads (one engine each) compute them while the command draws the finished ones in time order.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "kernel/engine.h"
+#include "kernel/line_ent.h"
+#include "kernel/sun.h"
+
+namespace tovi {
+
+// One outline as it goes into the drawing: the plan vertices (x1, y1, x2, y2, …, the start points of its
+// segments in order) and where its label stands.
+struct OutlineShape {
+  std::vector<double> xy;
+  TAcadPoint label;  // the northmost vertex; z is left to the caller
+};
+
+struct TimeShadow {
+  double T = 0.0;
+  double azimuth = 0.0;  // radians from south, west positive; 0 outside the day
+  std::vector<OutlineShape> outlines;
+  bool failed = false;  // a trace failed with more than 3 edges left, after the outlines above
+};
+
+// The whole engine pipeline for one time, collecting every outer outline.
+TimeShadow ComputeTimeShadow(ShadowEngine& engine, const LineList& lines, const SunSetup& sun, double h, double T,
+                             double northDegrees);
+
+// Hands out the TimeShadow of each time in order. With more than one thread the times are computed by
+// workers, earliest first; otherwise each is computed when it is asked for.
+class TimeShadowSource {
+ public:
+  TimeShadowSource(const LineList& lines, const SunSetup& sun, double h, double northDegrees, std::vector<double> times,
+                   unsigned threads);
+  ~TimeShadowSource();
+  TimeShadowSource(const TimeShadowSource&) = delete;
+  TimeShadowSource& operator=(const TimeShadowSource&) = delete;
+
+  std::size_t size() const { return times_.size(); }
+  // Waits for time i when a worker still has it in hand.
+  const TimeShadow& Get(std::size_t i);
+  // Workers take no further time; those in the middle of one finish it and are joined.
+  void Abandon();
+
+ private:
+  void Work();
+
+  const LineList& lines_;
+  SunSetup sun_;
+  double h_;
+  double north_;
+  std::vector<double> times_;
+  std::vector<std::optional<TimeShadow>> results_;
+  std::vector<std::exception_ptr> failures_;
+  std::vector<bool> done_;  // a worker has finished time i (with a result or a failure)
+  ShadowEngine inlineEngine_;
+
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::size_t next_ = 0;  // the next time a worker takes
+  bool abandoned_ = false;
+  std::vector<std::thread> workers_;
+};
+
+// How many workers a diagram of `times` times gets: `requested` (0: the hardware concurrency), at most one
+// per time and at most the hardware concurrency.
+unsigned DiagramWorkerCount(unsigned requested, std::size_t times);
+
+}  // namespace tovi
