@@ -22,7 +22,7 @@ struct Layer {
   bool frozen = false;
   bool off = false;
   bool locked = false;
-  std::string handle;
+  std::string handle{};
 };
 
 struct Linetype {
@@ -30,7 +30,7 @@ struct Linetype {
   std::string description;
   // Dash lengths in drawing units (mm): positive = dash, negative = gap, 0 = dot. Empty = continuous.
   std::vector<double> pattern;
-  std::string handle;
+  std::string handle{};
 };
 
 struct TextStyle {
@@ -39,14 +39,14 @@ struct TextStyle {
   std::string bigFont;
   double height = 0.0;
   double widthFactor = 1.0;
-  std::string handle;
+  std::string handle{};
 };
 
 struct BlockDef {
   std::string name;
   TAcadPoint base;
   std::vector<ObjectId> entities;  // in drawing order
-  std::string handle;
+  std::string handle{};
 };
 
 // Values read from a loaded file's HEADER that a save may want to keep.

@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ExplodeCase{"MoveAndTurn", {0, 0, 5}, {1, 1, 1}, 90, {0, 1, 5}, 90, 180, 0.5},
                     ExplodeCase{"Scale", {1, 2, 0}, {2, 2, 2}, 0, {3, 2, 0}, 0, 90, 0.5},
                     ExplodeCase{"MirrorX", {0, 0, 0}, {-1, 1, 1}, 0, {-1, 0, 0}, 90, 180, -0.5}),
-    [](const testing::TestParamInfo<ExplodeCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ExplodeCase>& p) { return std::string(p.param.name); });
 
 TEST(Drawing, NonUniformScaleTurnsACircleIntoAnEllipse) {
   Drawing d;
@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
         AreaCase{"ClockwiseOutwardBulge",
                  {{{0, 0, 0}, 0}, {{0, 10, 0}, 0}, {{10, 10, 0}, 0}, {{10, 0, 0}, -1}}, 100.0 + kPi * 12.5},
         AreaCase{"Disc", {{{0, 0, 0}, 1}, {{2, 0, 0}, 1}}, kPi}),
-    [](const testing::TestParamInfo<AreaCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<AreaCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace tovi
