@@ -69,6 +69,19 @@ class CandidateSet {
   std::vector<int> items_;
 };
 
+// SegmentsCollinear measures offsets through Bearing2D, which snaps a direction to an axis when its run
+// is under 1e-5 across; that tilts a direction by at most 1.2e-5 / length. So the measured offset of p from
+// line c differs from its true perpendicular distance by at most D·1.3e-5 / L + 5e-5 plus rounding, D being
+// p's distance from c.st. A point farther off than 0.01 plus that slack can never pass.
+bool FarOffLine(const TLineEnt& c, double L, const TAcadPoint& p, double rounding) {
+  if (L < 2.0 * kCoincidence) return false;  // too short for a bound on the snapping
+  const double ux = c.ed.x - c.st.x, uy = c.ed.y - c.st.y;
+  const double vx = p.x - c.st.x, vy = p.y - c.st.y;
+  const double D = std::sqrt(vx * vx + vy * vy);
+  const double offset = std::fabs(ux * vy - uy * vx) / L;
+  return offset > kCollinearOffset + D * 1.3e-5 / L + 5.0 * kCoincidence + rounding + 1e-9 * D;
+}
+
 }  // namespace
 
 void ShadowEngine::MergeCollinearFast() {
@@ -80,8 +93,8 @@ void ShadowEngine::MergeCollinearFast() {
   SegmentGrid ends;
   extent.ResetGrid(ends, n, 2 * n);
   for (std::size_t k = 0; k < n; ++k) {
-    ends.Insert(static_cast<int>(k), WorkLines[k].st, WorkLines[k].st, 0.0);
-    ends.Insert(static_cast<int>(k), WorkLines[k].ed, WorkLines[k].ed, 0.0);
+    ends.Insert(static_cast<int>(2 * k), WorkLines[k].st, WorkLines[k].st, 0.0);
+    ends.Insert(static_cast<int>(2 * k + 1), WorkLines[k].ed, WorkLines[k].ed, 0.0);
   }
   std::vector<char> dropped(n, 0);
   CandidateSet candidates(n);
@@ -96,17 +109,22 @@ void ShadowEngine::MergeCollinearFast() {
     }
     // An end on c lies inside the ellipse of LiesOn: within √(1e-5·L/2) of the line's body.
     const double reach = 1.01 * std::sqrt(kCoincidence * L) + 4.0 * kCoincidence + rounding;
+    // Only lines with an end on c can be partners; an entry may be stale (its line has grown since), so
+    // the end is read from the line as it is now.
     candidates.Begin();
-    ends.Visit(line.st, line.ed, reach, [&](int k) {
-      if (static_cast<std::size_t>(k) > c) candidates.Add(k);
+    ends.Visit(line.st, line.ed, reach, [&](int item) {
+      const std::size_t k = static_cast<std::size_t>(item >> 1);
+      if (k <= c) return;
+      if (LiesOn(line, L, (item & 1) != 0 ? WorkLines[k].ed : WorkLines[k].st)) candidates.Add(static_cast<int>(k));
     });
     for (int k : candidates.Sorted()) {
       TLineEnt& o = WorkLines[static_cast<std::size_t>(k)];
+      if (FarOffLine(line, L, o.st, rounding) || FarOffLine(line, L, o.ed, rounding)) continue;
       if (!MergePartner(line, L, o)) continue;
       AbsorbInto(line, o);
       // o may have grown: it must be found from its new ends when later lines look for a partner.
-      ends.Insert(k, o.st, o.st, 0.0);
-      ends.Insert(k, o.ed, o.ed, 0.0);
+      ends.Insert(2 * k, o.st, o.st, 0.0);
+      ends.Insert(2 * k + 1, o.ed, o.ed, 0.0);
       dropped[c] = 1;
       break;
     }

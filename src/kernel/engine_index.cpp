@@ -37,7 +37,9 @@ double RoundingAllowance(double magnitude) { return 1e-9 * magnitude + 1e-7; }
 double CellHint(double width, double height, double meanLength, std::size_t items) {
   const double area = std::max(width, 1e-9) * std::max(height, 1e-9);
   const double bySpread = std::sqrt(area / static_cast<double>(std::max<std::size_t>(items, 1)));
-  return std::max(meanLength, bySpread);
+  // Cells about as wide as the spacing of the items; much longer segments only cost a walk over more cells,
+  // which is cheap next to testing the crowd that coarse cells would gather.
+  return std::max(meanLength / 4.0, bySpread);
 }
 
 void PointIndex::Build(const LineList& lines) {

@@ -1,0 +1,49 @@
+// One time's whole outline pipeline on generated districts, fast path against the literal reference.
+#include <benchmark/benchmark.h>
+
+#include "../tests/kernel/engine_models.h"
+#include "kernel/engine.h"
+#include "kernel/sun.h"
+
+namespace {
+
+using tovi::EnginePath;
+
+// Above this many buildings the literal path takes minutes per time and is not run.
+constexpr long kLiteralLimit = 100;
+
+void BM_TimeOutlines(benchmark::State& state, EnginePath path) {
+  const long buildings = state.range(0);
+  if (path == EnginePath::Literal && buildings > kLiteralLimit) {
+    state.SkipWithError("literal path skipped above 100 buildings: it takes too long");
+    return;
+  }
+  const tovi::LineList model = tovi::testmodels::District(static_cast<int>(buildings), 42);
+  const tovi::SunSetup sun = tovi::PrepareSun(35.0, 40.0, 0.0, tovi::kWinterDeclination, 90.0);
+  tovi::ShadowEngine engine(path);
+  int outlines = 0;
+  for (auto _ : state) {
+    outlines = 0;
+    tovi::OutlineSink sink;
+    sink.outline = [&](const tovi::LineList&) { ++outlines; };
+    const tovi::TimeOutlines result = engine.TraceTimeOutlines(model, sun, 0.0, 10.0, sink);
+    benchmark::DoNotOptimize(result);
+  }
+  state.counters["lines"] = static_cast<double>(model.size());
+  state.counters["outlines"] = outlines;
+}
+
+BENCHMARK_CAPTURE(BM_TimeOutlines, fast, EnginePath::Fast)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TimeOutlines, literal, EnginePath::Literal)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

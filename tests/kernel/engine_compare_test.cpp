@@ -1,0 +1,185 @@
+// The fast engine steps against the literal ones on generated models: every intermediate line set and every
+// outline must agree bit for bit. A difference here is a bug in one of the two.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine_models.h"
+#include "kernel/engine.h"
+#include "kernel/sun.h"
+
+namespace tovi {
+namespace {
+
+using namespace testmodels;
+
+struct Study {
+  LineList model;
+  SunSetup sun;
+  double h = 0.0;
+  double T = 12.0;
+  std::string text;  // how to rebuild it, for the failure message
+};
+
+Footprint Turned(const Footprint& v, double cx, double cy, double angle) {
+  Footprint out;
+  for (const auto& [x, y] : v) {
+    const double dx = x - cx, dy = y - cy;
+    out.emplace_back(cx + dx * std::cos(angle) - dy * std::sin(angle), cy + dx * std::sin(angle) + dy * std::cos(angle));
+  }
+  return out;
+}
+
+// A few buildings in a 60 m square: boxes, L-shapes and 35-gon towers, some turned, some drawn clockwise,
+// some against the previous building's east wall and some overlapping it; one time, north, plane and season.
+Study Generate(std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+  auto pick = [&](int n) { return static_cast<int>(uniform(0.0, n - 1e-9)); };
+  Study s;
+  const int buildings = 1 + pick(5);
+  double px = 0, py = 0, pw = 0, pd = 0;
+  for (int b = 0; b < buildings; ++b) {
+    const double w = std::round(uniform(4000, 20000));
+    const double d = std::round(uniform(4000, 20000));
+    const double height = std::round(uniform(3000, 30000));
+    const double base = pick(10) == 0 ? 3000.0 : 0.0;
+    double x = std::round(uniform(0, 60000));
+    double y = std::round(uniform(0, 60000));
+    const int placement = b == 0 ? 0 : pick(4);
+    if (placement == 1) {  // against the previous building's east wall
+      x = px + pw;
+      y = py + std::round(uniform(-d / 2, pd / 2));
+    } else if (placement == 2) {  // overlapping the previous building
+      x = px + std::round(uniform(0, pw));
+      y = py + std::round(uniform(0, pd));
+    }
+    Footprint v;
+    switch (pick(10)) {
+      case 0:
+      case 1:
+        v = LShape(x, y, w, d, std::round(w / 3), std::round(d / 2));
+        break;
+      case 2:
+        v = Tower(x + w / 2, y + w / 2, w / 2);
+        break;
+      default:
+        v = Box(x, y, w, d);
+    }
+    if (placement == 0 && pick(3) == 0) v = Turned(v, x, y, uniform(0, kPi));
+    if (pick(2) == 0) v = Reversed(v);
+    AddPrism(s.model, v, base, height);
+    px = x, py = y, pw = w, pd = d;
+  }
+  const double times[] = {8.0, 8.5, 9.25, 10.0, 11.0, 12.0, 13.0, 14.5, 15.0, 16.0};
+  const double norths[] = {90.0, 0.0, 45.0, 120.0, 270.0, 83.5};
+  const double planes[] = {0.0, 1500.0, 4000.0, 10000.0};
+  const double seasons[] = {kWinterDeclination, 0.0, kSummerDeclination};
+  s.T = pick(4) == 0 ? uniform(8.0, 16.0) : times[pick(10)];
+  const double north = pick(5) == 0 ? uniform(0.0, 360.0) : norths[pick(6)];
+  s.h = planes[pick(4)];
+  const double declination = seasons[pick(3)];
+  const double latitude = std::round(uniform(26.0, 45.0));
+  s.sun = PrepareSun(latitude, 0.0, 0.0, declination, north);
+  std::ostringstream text;
+  text << "seed " << seed << ": " << buildings << " buildings, T " << s.T << ", north " << north << ", h " << s.h
+       << ", latitude " << latitude << ", declination " << declination;
+  s.text = text.str();
+  return s;
+}
+
+// The first place where two line sets differ, or an empty string.
+std::string Difference(const char* what, const LineList& literal, const LineList& fast) {
+  std::ostringstream out;
+  if (literal.size() != fast.size()) {
+    out << what << ": " << literal.size() << " lines literal, " << fast.size() << " fast";
+    return out.str();
+  }
+  for (std::size_t k = 0; k < literal.size(); ++k) {
+    if (literal[k].st == fast[k].st && literal[k].ed == fast[k].ed) continue;
+    out.precision(17);
+    out << what << " line " << k << ": literal (" << literal[k].st.x << "," << literal[k].st.y << ")-(" << literal[k].ed.x
+        << "," << literal[k].ed.y << "), fast (" << fast[k].st.x << "," << fast[k].st.y << ")-(" << fast[k].ed.x << ","
+        << fast[k].ed.y << ")";
+    return out.str();
+  }
+  return {};
+}
+
+struct Trace {
+  std::vector<LineList> outlines;
+  TimeOutlines result;
+};
+
+Trace RunPipeline(EnginePath path, const Study& s) {
+  ShadowEngine engine(path);
+  Trace t;
+  OutlineSink sink;
+  sink.outline = [&](const LineList& o) { t.outlines.push_back(o); };
+  t.result = engine.TraceTimeOutlines(s.model, s.sun, s.h, s.T, sink);
+  return t;
+}
+
+// The whole pipeline on both paths; the first difference found, or an empty string.
+std::string Compare(const Study& s, int* outlines = nullptr) {
+  const Trace a = RunPipeline(EnginePath::Literal, s);
+  const Trace b = RunPipeline(EnginePath::Fast, s);
+  if (outlines != nullptr) *outlines += static_cast<int>(b.outlines.size());
+  if (a.result.failed != b.result.failed) return "trace failure differs";
+  if (a.outlines.size() != b.outlines.size()) return "outline count differs";
+  for (std::size_t k = 0; k < a.outlines.size(); ++k) {
+    if (auto d = Difference("outline", a.outlines[k], b.outlines[k]); !d.empty()) return d;
+  }
+  return {};
+}
+
+// Steps 1-3 side by side on one study, to tell which step departs when the outlines differ.
+std::string CompareSteps(const Study& s) {
+  ShadowEngine literal(EnginePath::Literal), fast(EnginePath::Fast);
+  literal.BuildShadowLines(s.model, s.sun, s.T, s.h);
+  fast.BuildShadowLines(s.model, s.sun, s.T, s.h);
+  literal.MergeCollinear();
+  fast.MergeCollinear();
+  if (auto d = Difference("merged", literal.WorkLines, fast.WorkLines); !d.empty()) return d;
+  if (literal.MaxSpan() != fast.MaxSpan()) return "span differs";
+  literal.SplitAtCrossings();
+  fast.SplitAtCrossings();
+  if (auto d = Difference("split", literal.OutlineEdges, fast.OutlineEdges); !d.empty()) return d;
+  literal.RemoveDuplicateEdges();
+  fast.RemoveDuplicateEdges();
+  return Difference("de-duplicated", literal.OutlineEdges, fast.OutlineEdges);
+}
+
+TEST(EngineCompareTest, FastMatchesLiteralOnGeneratedModels) {
+  constexpr std::uint32_t kModels = 1200;
+  int outlines = 0;
+  int failures = 0;
+  for (std::uint32_t seed = 1; seed <= kModels; ++seed) {
+    const Study s = Generate(seed);
+    const std::string d = Compare(s, &outlines);
+    EXPECT_TRUE(d.empty()) << s.text << "\n" << d << "\n" << CompareSteps(s);
+    if (!d.empty() && ++failures >= 5) break;
+  }
+  // The generator must actually produce shadows to compare.
+  EXPECT_GT(outlines, static_cast<int>(kModels));
+}
+
+// The same on two districts of realistic size, where the indexes have many cells.
+TEST(EngineCompareTest, FastMatchesLiteralOnSmallDistricts) {
+  for (std::uint32_t seed : {7u, 8u}) {
+    Study s;
+    s.model = District(12, seed);
+    s.sun = PrepareSun(35.0, 40.0, 0.0, kWinterDeclination, 80.0);
+    s.T = seed == 7u ? 9.0 : 14.5;
+    s.text = "district seed " + std::to_string(seed);
+    EXPECT_EQ(Compare(s), "") << s.text << "\n" << CompareSteps(s);
+  }
+}
+
+}  // namespace
+}  // namespace tovi
