@@ -199,11 +199,15 @@ TAcadPoint ShadowEngine::StartVertex() {
 }
 
 bool ShadowEngine::TraceOutline(bool MergeChain) {
+  if (path == EnginePath::Literal) return TraceWith(MergeChain, nullptr);
+  ShrinkingEdgeSet edges;
+  edges.Build(OutlineEdges);
+  return TraceWith(MergeChain, &edges);
+}
+
+bool ShadowEngine::TraceWith(bool MergeChain, const ShrinkingEdgeSet* edges) {
   for (TLineEnt& e : OutlineEdges) e.id = 0;
   const std::size_t n = OutlineEdges.size();
-  const bool fast = path == EnginePath::Fast;
-  PointIndex index;
-  if (fast) index.Build(OutlineEdges);
   std::vector<int> candidates;
 
   int progressMax = 0;
@@ -253,9 +257,12 @@ bool ShadowEngine::TraceOutline(bool MergeChain) {
         found = true;
       }
     };
-    if (fast) {
+    if (edges != nullptr) {
       candidates.clear();
-      index.ForNear(cur, [&](int item) { candidates.push_back(item >> 1); });
+      edges->index.ForNear(cur, [&](int item) {
+        const int at = edges->pos[static_cast<std::size_t>(item >> 1)];
+        if (at >= 0) candidates.push_back(at);
+      });
       std::sort(candidates.begin(), candidates.end());
       candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
       for (int k : candidates) consider(static_cast<std::size_t>(k));
@@ -352,6 +359,10 @@ TimeOutlines ShadowEngine::TraceTimeOutlines(const LineList& ReferenceLines, con
   SplitAtCrossings();
   RemoveDuplicateEdges();
 
+  return path == EnginePath::Fast ? OutlineLoopFast(T, sink) : OutlineLoop(T, sink);
+}
+
+TimeOutlines ShadowEngine::OutlineLoop(double T, const OutlineSink& sink) {
   TimeOutlines result;
   for (;;) {
     if (sink.cancelled && sink.cancelled()) {

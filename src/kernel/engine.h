@@ -11,6 +11,8 @@
 
 namespace tovi {
 
+struct ShrinkingEdgeSet;
+
 // Drives a progress bar from inside the long steps; the engine knows nothing of the window behind it.
 class ProgressHook {
  public:
@@ -111,6 +113,12 @@ class ShadowEngine {
   void RemoveOpposedPairsFast();
   // Appends the pieces of line i between consecutive points of the sorted list.
   void EmitSplitPieces(const TLineEnt& line);
+  // The walk; with `edges`, candidates come from its index instead of a scan of every edge.
+  bool TraceWith(bool MergeChain, const ShrinkingEdgeSet* edges);
+  // The outline loop of the pipeline. The fast one keeps one index over the edge set for the whole time,
+  // as the steps only ever remove edges from it.
+  TimeOutlines OutlineLoop(double T, const OutlineSink& sink);
+  TimeOutlines OutlineLoopFast(double T, const OutlineSink& sink);
 };
 
 }  // namespace tovi

@@ -302,3 +302,89 @@ void ShadowEngine::RemoveOpposedPairsFast() {
 }
 
 }  // namespace tovi
+
+namespace tovi {
+
+TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
+  ShrinkingEdgeSet edges;
+  edges.Build(OutlineEdges);
+  // By first index: the edge may fail the dangling test. An edge that passed keeps passing until an edge
+  // meeting one of its ends goes, so only those are looked at again.
+  std::vector<char> unsure(OutlineEdges.size(), 1);
+  std::vector<int> removed;
+  auto markNeighbours = [&] {
+    for (int f : removed) {
+      const TLineEnt& r = edges.first[static_cast<std::size_t>(f)];
+      for (const TAcadPoint* p : {&r.st, &r.ed}) {
+        edges.index.ForNear(*p, [&](int item) {
+          const std::size_t g = static_cast<std::size_t>(item >> 1);
+          if (edges.pos[g] < 0) return;
+          const TLineEnt& e = edges.first[g];
+          if (SamePoint2D((item & 1) != 0 ? e.ed : e.st, *p, kCoincidence)) unsure[g] = 1;
+        });
+      }
+    }
+    removed.clear();
+  };
+  auto joined = [&](std::size_t at, const TAcadPoint& p) {
+    bool found = false;
+    edges.index.ForNear(p, [&](int item) {
+      if (found) return;
+      const std::size_t g = static_cast<std::size_t>(item >> 1);
+      const int other = edges.pos[g];
+      if (other < 0 || static_cast<std::size_t>(other) == at) return;
+      const TLineEnt& e = edges.first[g];
+      found = SamePoint2D(p, (item & 1) != 0 ? e.ed : e.st, kCoincidence);
+    });
+    return found;
+  };
+
+  TimeOutlines result;
+  std::vector<char> dropped;
+  for (;;) {
+    if (sink.cancelled && sink.cancelled()) {
+      result.cancelled = true;
+      break;
+    }
+    LowerLeftCorner();
+    StartVertex();
+    if (!TraceWith(false, &edges)) {
+      if (OutlineEdges.size() > 3) {
+        result.failed = true;
+        if (sink.failed) sink.failed(T);
+      }
+      break;
+    }
+    ++result.outlines;
+    if (sink.outline) sink.outline(WorkLines);
+
+    const OutlineLocator outline(WorkLines, span);
+    dropped.assign(OutlineEdges.size(), 0);
+    for (std::size_t k = 0; k < OutlineEdges.size(); ++k) {
+      dropped[k] = outline.Contains(OutlineEdges[k].st) || outline.Contains(OutlineEdges[k].ed);
+    }
+    edges.Remove(OutlineEdges, dropped, &removed);
+    markNeighbours();
+
+    std::size_t before = 0;
+    do {
+      before = OutlineEdges.size();
+      dropped.assign(before, 0);
+      for (std::size_t k = 0; k < before; ++k) {
+        const std::size_t f = static_cast<std::size_t>(edges.from[k]);
+        if (!unsure[f]) continue;
+        if (joined(k, OutlineEdges[k].st) && joined(k, OutlineEdges[k].ed)) {
+          unsure[f] = 0;
+        } else {
+          dropped[k] = 1;
+        }
+      }
+      edges.Remove(OutlineEdges, dropped, &removed);
+      markNeighbours();
+    } while (OutlineEdges.size() > 3 && OutlineEdges.size() != before);
+    if (OutlineEdges.size() < 3) break;
+  }
+  return result;
+}
+
+}  // namespace tovi

@@ -50,14 +50,48 @@ void PointIndex::Build(const LineList& lines) {
   // Wider than the tolerance (so a match is at most one cell away) and coarse enough that the cell
   // numbers stay far inside 64 bits.
   cell_ = std::max(10.0 * kCoincidence, std::ldexp(magnitude, -40));
-  entries_.clear();
-  entries_.reserve(lines.size() * 2);
-  for (std::size_t k = 0; k < lines.size(); ++k) {
-    const int item = static_cast<int>(k) * 2;
-    entries_.push_back({CellOf(lines[k].st.x), CellOf(lines[k].st.y), item});
-    entries_.push_back({CellOf(lines[k].ed.x), CellOf(lines[k].ed.y), item + 1});
+  const std::size_t points = lines.size() * 2;
+  std::size_t buckets = 16;
+  while (buckets < 2 * points) buckets *= 2;
+  mask_ = buckets - 1;
+  // Counting sort of the points by bucket.
+  std::vector<std::size_t> bucketOf(points);
+  start_.assign(buckets + 1, 0);
+  for (std::size_t i = 0; i < points; ++i) {
+    const TAcadPoint& p = (i & 1) != 0 ? lines[i >> 1].ed : lines[i >> 1].st;
+    bucketOf[i] = Bucket(CellOf(p.x), CellOf(p.y));
+    ++start_[bucketOf[i] + 1];
   }
-  std::sort(entries_.begin(), entries_.end());
+  for (std::size_t b = 0; b < buckets; ++b) start_[b + 1] += start_[b];
+  items_.assign(points, 0);
+  std::vector<std::size_t> fill(start_.begin(), start_.end() - 1);
+  for (std::size_t i = 0; i < points; ++i) items_[fill[bucketOf[i]]++] = static_cast<int>(i);
+}
+
+void ShrinkingEdgeSet::Build(const LineList& edges) {
+  first = edges;
+  index.Build(first);
+  pos.resize(first.size());
+  from.resize(first.size());
+  for (std::size_t k = 0; k < first.size(); ++k) pos[k] = from[k] = static_cast<int>(k);
+}
+
+void ShrinkingEdgeSet::Remove(LineList& edges, const std::vector<char>& dropped, std::vector<int>* removed) {
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < edges.size(); ++k) {
+    const int f = from[k];
+    if (dropped[k]) {
+      pos[static_cast<std::size_t>(f)] = -1;
+      if (removed != nullptr) removed->push_back(f);
+      continue;
+    }
+    pos[static_cast<std::size_t>(f)] = static_cast<int>(kept);
+    from[kept] = f;
+    edges[kept] = edges[k];
+    ++kept;
+  }
+  edges.resize(kept);
+  from.resize(kept);
 }
 
 void SegmentGrid::Reset(double xmin, double ymin, double xmax, double ymax, double cellHint, std::size_t items) {

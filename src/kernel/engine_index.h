@@ -15,37 +15,53 @@ namespace tovi {
 
 // Finds the end points of a fixed set of lines that may coincide with a query point. Points are hashed on
 // square cells wider than the coincidence tolerance, so every match lies in the query's cell or a neighbour.
-// Items are line index * 2 + (0 for st, 1 for ed).
+// Items are line index * 2 + (0 for st, 1 for ed); an item may be proposed more than once, and points of
+// unrelated cells may come along, so callers test coincidence themselves.
 class PointIndex {
  public:
   void Build(const LineList& lines);
 
-  // Calls f(item) for every point in the 3 x 3 cells around p; the caller tests coincidence itself.
+  // Calls f(item) for every point hashed to the 3 x 3 cells around p.
   template <class F>
   void ForNear(const TAcadPoint& p, F&& f) const {
+    if (items_.empty()) return;
     const std::int64_t cx = CellOf(p.x);
     const std::int64_t cy = CellOf(p.y);
     for (std::int64_t dx = -1; dx <= 1; ++dx) {
-      auto lo = std::lower_bound(entries_.begin(), entries_.end(), Entry{cx + dx, cy - 1, -1});
-      for (auto it = lo; it != entries_.end() && it->cx == cx + dx && it->cy <= cy + 1; ++it) f(it->item);
+      for (std::int64_t dy = -1; dy <= 1; ++dy) {
+        const std::size_t b = Bucket(cx + dx, cy + dy);
+        for (std::size_t i = start_[b]; i < start_[b + 1]; ++i) f(items_[i]);
+      }
     }
   }
 
  private:
-  struct Entry {
-    std::int64_t cx;
-    std::int64_t cy;
-    int item;
-    friend bool operator<(const Entry& a, const Entry& b) {
-      if (a.cx != b.cx) return a.cx < b.cx;
-      if (a.cy != b.cy) return a.cy < b.cy;
-      return a.item < b.item;
-    }
-  };
   std::int64_t CellOf(double v) const { return static_cast<std::int64_t>(std::floor(v / cell_)); }
+  std::size_t Bucket(std::int64_t cx, std::int64_t cy) const {
+    std::uint64_t h = static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ULL ^ static_cast<std::uint64_t>(cy);
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ULL;
+    h ^= h >> 29;
+    return static_cast<std::size_t>(h & mask_);
+  }
 
-  std::vector<Entry> entries_;
+  std::vector<std::size_t> start_;
+  std::vector<int> items_;
+  std::uint64_t mask_ = 0;
   double cell_ = 1.0;
+};
+
+// An edge set whose edges are only ever removed, kept in their first order: the index over the first set
+// stays valid, and `pos` tells where each first edge stands now (-1 once removed).
+struct ShrinkingEdgeSet {
+  void Build(const LineList& edges);
+  // Removes the flagged positions from `edges` (the current set), keeping the rest in order.
+  void Remove(LineList& edges, const std::vector<char>& dropped, std::vector<int>* removed = nullptr);
+
+  LineList first;
+  PointIndex index;
+  std::vector<int> pos;   // first index -> current position
+  std::vector<int> from;  // current position -> first index
 };
 
 // A uniform grid of square cells over a rectangle, each cell listing the items registered over it. An item
