@@ -47,6 +47,11 @@ constexpr VariableDefault kVariableDefaults[] = {
 
 }  // namespace
 
+bool IsLayoutBlockName(std::string_view name) {
+  const std::string up = Upper(name);
+  return up == "*MODEL_SPACE" || up.starts_with("*PAPER_SPACE") || up == "$MODEL_SPACE" || up.starts_with("$PAPER_SPACE");
+}
+
 bool SameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
@@ -286,8 +291,8 @@ const BlockDef* Drawing::FindBlock(std::string_view name) const {
 }
 
 bool Drawing::AddBlock(std::string_view name, const TAcadPoint& base) {
-  // '*' names are the drawing's own layouts and anonymous blocks; they are not user definitions.
-  if (name.empty() || name.front() == '*' || FindBlock(name)) return false;
+  // Layout blocks are the drawing's own; anonymous ones ("*U2") are kept, references need them.
+  if (name.empty() || IsLayoutBlockName(name) || FindBlock(name)) return false;
   blocks_.push_back(BlockDef{std::string(name), base, {}, ""});
   Record([n = std::string(name)](Drawing& d) { d.DeleteBlock(n); });
   Notify(ChangeKind::TablesChanged);

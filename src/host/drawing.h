@@ -124,6 +124,7 @@ class Drawing {
   // Block definitions in creation order.
   const std::vector<BlockDef>& Blocks() const { return blocks_; }
   const BlockDef* FindBlock(std::string_view name) const;
+  // False for an existing name and for layout block names; anonymous names ("*U2") are allowed.
   bool AddBlock(std::string_view name, const TAcadPoint& base);
   // Fails while a reference to the block exists, like AutoCAD; deletes the block's entities too.
   bool DeleteBlock(std::string_view name);
@@ -203,5 +204,7 @@ class Drawing {
 
 // Case-insensitive (ASCII) name comparison used for table names.
 bool SameName(std::string_view a, std::string_view b);
+// "*Model_Space", "*Paper_Space…" (and R12's "$MODEL_SPACE"…): blocks a drawing holds for its layouts.
+bool IsLayoutBlockName(std::string_view name);
 
 }  // namespace tovi

@@ -46,6 +46,8 @@ struct DxfSaveResult {
   bool ok = false;
   std::string error;  // user-facing text on failure
   int entitiesWritten = 0;
+  // Block references whose block the drawing lacks are left out (AutoCAD rejects such a file).
+  int danglingReferencesSkipped = 0;
 };
 
 // Writes an AutoCAD 2000 (AC1015) ASCII DXF atomically (temporary file in the same folder, then rename).

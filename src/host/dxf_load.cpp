@@ -50,12 +50,6 @@ struct Record {
   bool Has(int code) const { return First(code) != nullptr; }
 };
 
-bool IsLayoutBlock(std::string_view name) {
-  std::string up;
-  for (char c : name) up += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return up == "*MODEL_SPACE" || up.starts_with("*PAPER_SPACE") || up == "$MODEL_SPACE" ||
-         up.starts_with("$PAPER_SPACE");
-}
 
 
 class Loader {
@@ -203,7 +197,7 @@ class Loader {
       }
       Record block = Take();
       const std::string name = Str(block, 2);
-      const bool layout = IsLayoutBlock(name);
+      const bool layout = IsLayoutBlockName(name);
       const bool keep = !layout && !name.empty() && drawing.AddBlock(name, block.Point(10));
       while (!AtType("ENDBLK")) {
         ExpectNotEof();

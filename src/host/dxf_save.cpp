@@ -103,10 +103,18 @@ class Writer {
   }
 
   int EntitiesWritten() const { return static_cast<int>(entities_.size()); }
+  int DanglingSkipped() const { return dangling_; }
 
  private:
   DxfCodepage CodepageOf() const { return SameName(o_.codepage, "ANSI_932") ? DxfCodepage::Cp932 : DxfCodepage::Latin1; }
   std::string New() { return Hex(next_++); }
+
+  // A reference to a block the drawing lacks would make the whole file unreadable to AutoCAD.
+  bool Dangling(const Entity& e) {
+    if (e.kind != EntityKind::Insert || d_.FindBlock(e.blockName)) return false;
+    ++dangling_;
+    return true;
+  }
 
   // ---- what to write ----
   void Select() {
@@ -115,6 +123,7 @@ class Writer {
     for (ObjectId id : d_.ModelSpace()) {
       if (o_.subset && !subset.contains(id)) continue;
       if (o_.onlyAddedAfterLoad && !d_.IsAddedAfterLoad(id)) continue;
+      if (Dangling(*d_.Find(id))) continue;
       entities_.push_back(d_.Find(id));
     }
     const bool partial = o_.subset || o_.onlyAddedAfterLoad;
@@ -417,12 +426,13 @@ class Writer {
     o.Raw(8, "0");
     o.Raw(100, "AcDbBlockBegin");
     o.Str(2, name);
-    o.Int(70, !name.empty() && name.front() == '*' && !SameName(name, "*Model_Space") && !paper ? 1 : 0);
+    o.Int(70, !name.empty() && name.front() == '*' && !IsLayoutBlockName(name) ? 1 : 0);  // 1: anonymous
     o.Point(10, base);
     o.Str(3, name);
     o.Raw(1, "");
     if (members)
-      for (ObjectId id : *members) WriteEntity(o, *d_.Find(id), record);
+      for (ObjectId id : *members)
+        if (!Dangling(*d_.Find(id))) WriteEntity(o, *d_.Find(id), record);
     o.Raw(0, "ENDBLK");
     o.Raw(5, New());
     o.Raw(330, record);
@@ -704,6 +714,7 @@ class Writer {
   const Drawing& d_;
   const DxfSaveOptions& o_;
   std::uint64_t next_;
+  int dangling_ = 0;
   std::vector<const Entity*> entities_;
   std::vector<const BlockDef*> blocks_;
   std::vector<Layer> layers_;
@@ -805,6 +816,7 @@ DxfSaveResult SaveDxf(const Drawing& drawing, const std::filesystem::path& path,
   const std::string bytes = w.Run();
   result.error = WriteAtomically(path, bytes);
   result.ok = result.error.empty();
+  result.danglingReferencesSkipped = w.DanglingSkipped();
   if (result.ok) result.entitiesWritten = w.EntitiesWritten();
   return result;
 }

@@ -253,6 +253,26 @@ TEST(DxfRoundTrip, SubsetsCarryWhatTheirEntitiesUse) {
   }
 }
 
+TEST(DxfSave, AnonymousBlocksStayAndReferencesToMissingBlocksAreLeftOut) {
+  Drawing d;
+  ASSERT_TRUE(d.AddBlock("*U1", {}));
+  EXPECT_FALSE(d.AddBlock("*Model_Space", {}));
+  d.AddEntityToBlock("*U1", MakeCircle({}, 1));
+  d.AddEntity(MakeInsert("*U1", {1, 1, 0}));
+  d.AddEntity(MakeInsert("MISSING", {2, 2, 0}));
+  const fs::path dir = FreshDir();
+  const DxfSaveResult saved = SaveDxf(d, dir / "anon.dxf");
+  ASSERT_TRUE(saved.ok) << saved.error;
+  EXPECT_EQ(saved.danglingReferencesSkipped, 1);
+  const DxfLoadResult back = LoadDxf(dir / "anon.dxf");
+  ASSERT_TRUE(back.ok()) << back.error;
+  ASSERT_EQ(back.drawing->ModelSpace().size(), 1u);
+  EXPECT_EQ(back.drawing->Find(back.drawing->ModelSpace()[0])->blockName, "*U1");
+  ASSERT_NE(back.drawing->FindBlock("*U1"), nullptr);
+  EXPECT_EQ(back.drawing->FindBlock("*U1")->entities.size(), 1u);
+  fs::remove_all(dir);
+}
+
 TEST(DxfSave, NeverOverwritesTheLoadedFileUnlessTold) {
   const fs::path dir = FreshDir();
   const fs::path source = dir / "site.dxf";
