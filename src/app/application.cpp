@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 
+#include "app/drawing_canvas.h"
+#include "app/drawing_window.h"
 #include "app/fonts.h"
 #include "app/form_lifecycle.h"
 #include "app/qt_user_interface.h"
@@ -16,6 +18,8 @@
 #include "app/shell/shared_tables.h"
 #include "app/shell/user_interface.h"
 #include "app/tool_window.h"
+#include "host/automation.h"
+#include "host/drawing.h"
 
 namespace tovi {
 namespace {
@@ -27,7 +31,7 @@ std::string Env(const char* name) {
 
 }  // namespace
 
-int RunApplication(QApplication& app, const AppOptions& options) {
+int RunApplication(QApplication& /*app*/, const AppOptions& options) {
   QApplication::setApplicationName(QStringLiteral("tovi"));
   QApplication::setOrganizationName(QStringLiteral("tovi"));
   QApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
@@ -46,21 +50,43 @@ int RunApplication(QApplication& app, const AppOptions& options) {
   start.tmpDir = Env("TMPDIR");
   const std::string startMessage = FormCreate(window, start);
 
-  QObject::connect(&window, &TForm1::closing, &window, [&] {
+  // The host's document lives here, for as long as both windows; opening a file moves into it.
+  Drawing drawing;
+  DrawingWindow drawingWindow(drawing, ui);
+  AcadApplication host(drawing, drawingWindow);
+  drawingWindow.AttachHost(host);
+
+  // Either window closing ends the program; an unsaved drawing is asked about first.
+  window.canClose = [&] { return drawingWindow.ConfirmDiscard(); };
+
+  bool settingsWritten = false;
+  auto finish = [&] {
+    if (settingsWritten) return;
+    settingsWritten = true;
     std::string error;
     // Writing the settings happens without any message, as it always did; a failure goes to stderr.
     if (!FormDestroy(window, start.settingsPath, &error)) qWarning("%s", error.c_str());
-  });
+    QApplication::quit();
+  };
+  QObject::connect(&drawingWindow, &DrawingWindow::closed, &window, finish);
+
+  drawingWindow.show();
+  window.show();
+  window.raise();
+  if (!options.drawing.isEmpty()) drawingWindow.OpenFile(options.drawing);
 
   if (!options.screenshotDir.isEmpty()) {
-    window.show();
     QApplication::processEvents();
-    const bool ok = window.SaveTabScreenshots(options.screenshotDir);
+    bool ok = window.SaveTabScreenshots(options.screenshotDir);
+    drawingWindow.canvas()->ZoomExtents();
+    QApplication::processEvents();
+    ok = drawingWindow.grab().save(QDir(options.screenshotDir).filePath(QStringLiteral("drawing.png"))) && ok;
     return ok ? 0 : 1;
   }
-  window.show();
+  QObject::connect(&window, &TForm1::closing, &window, finish);
   if (!startMessage.empty()) ui.MessageBox(startMessage);
-  return QApplication::exec();
+  const int code = QApplication::exec();
+  return code;
 }
 
 }  // namespace tovi

@@ -1,0 +1,27 @@
+// Paints a Drawing's model space in plan: layer colours, linetype dashes, texts and block references.
+#pragma once
+
+#include <set>
+
+#include "app/render_style.h"
+#include "host/drawing.h"
+
+class QPainter;
+class QTransform;
+
+namespace tovi {
+
+class ViewTransform;
+
+struct RenderOptions {
+  CanvasTheme theme = CanvasTheme::Dark;
+  const std::set<ObjectId>* highlighted = nullptr;  // model-space ids drawn highlighted
+};
+
+// Paints the background and every visible model-space entity in drawing order.
+void PaintDrawing(QPainter& painter, const Drawing& drawing, const ViewTransform& view, const RenderOptions& options);
+
+// The canvas background of a theme.
+QColor CanvasBackground(CanvasTheme theme);
+
+}  // namespace tovi
