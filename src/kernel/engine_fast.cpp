@@ -2,6 +2,8 @@
 // always taken in the literal order, so every order-dependent choice comes out as the literal steps make it.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <cstddef>
 #include <limits>
 #include <vector>
@@ -84,18 +86,93 @@ bool FarOffLine(const TLineEnt& c, double L, const TAcadPoint& p, double roundin
 
 }  // namespace
 
+// The distinct end points of a line set (exactly equal coordinates share one), each with the list of
+// line ends standing on it. The soup repeats every building corner a couple of dozen times, so a point's
+// geometry is tested once for all of them.
+class DistinctEnds {
+ public:
+  explicit DistinctEnds(const LineList& lines) : endPoint_(2 * lines.size()) {
+    std::size_t slots = 16;
+    while (slots < 4 * lines.size()) slots *= 2;
+    table_.assign(slots, -1);
+    for (std::size_t i = 0; i < endPoint_.size(); ++i) {
+      const int d = Intern((i & 1) != 0 ? lines[i >> 1].ed : lines[i >> 1].st);
+      endPoint_[i] = d;
+      Attach(static_cast<int>(i), d);
+    }
+  }
+  const std::vector<TAcadPoint>& Points() const { return points_; }
+  int EndPoint(std::size_t end) const { return endPoint_[end]; }
+  // Moves a line end onto a point; its old point keeps a stale entry that EndPoint tells apart.
+  void MoveEnd(std::size_t end, int point) {
+    if (endPoint_[end] == point) return;
+    endPoint_[end] = point;
+    Attach(static_cast<int>(end), point);
+  }
+  int Find(const TAcadPoint& p) const {
+    for (std::size_t s = Slot(p);; s = (s + 1) & (table_.size() - 1)) {
+      const int d = table_[s];
+      if (d < 0 || Same(points_[static_cast<std::size_t>(d)], p)) return d;
+    }
+  }
+  template <class F>
+  void ForEnds(int point, F&& f) const {
+    for (int n = head_[static_cast<std::size_t>(point)]; n >= 0; n = nodes_[static_cast<std::size_t>(n)].next) {
+      f(static_cast<std::size_t>(nodes_[static_cast<std::size_t>(n)].end));
+    }
+  }
+
+ private:
+  static bool Same(const TAcadPoint& a, const TAcadPoint& b) { return a.x == b.x && a.y == b.y; }
+  std::size_t Slot(const TAcadPoint& p) const {
+    std::uint64_t x = 0, y = 0;
+    const double px = p.x + 0.0, py = p.y + 0.0;  // one bit pattern for ±0
+    std::memcpy(&x, &px, sizeof x);
+    std::memcpy(&y, &py, sizeof y);
+    std::uint64_t h = x * 0x9E3779B97F4A7C15ULL ^ (y + 0x632BE59BD9B4E019ULL);
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ULL;
+    h ^= h >> 32;
+    return static_cast<std::size_t>(h & (table_.size() - 1));
+  }
+  int Intern(const TAcadPoint& p) {
+    std::size_t s = Slot(p);
+    for (; table_[s] >= 0; s = (s + 1) & (table_.size() - 1)) {
+      if (Same(points_[static_cast<std::size_t>(table_[s])], p)) return table_[s];
+    }
+    table_[s] = static_cast<int>(points_.size());
+    points_.push_back(p);
+    head_.push_back(-1);
+    return table_[s];
+  }
+  void Attach(int end, int point) {
+    nodes_.push_back({end, head_[static_cast<std::size_t>(point)]});
+    head_[static_cast<std::size_t>(point)] = static_cast<int>(nodes_.size() - 1);
+  }
+
+  struct Node {
+    int end;
+    int next;
+  };
+  std::vector<TAcadPoint> points_;
+  std::vector<int> table_;
+  std::vector<int> head_;
+  std::vector<Node> nodes_;
+  std::vector<int> endPoint_;
+};
+
 void ShadowEngine::MergeCollinearFast() {
   const std::size_t n = WorkLines.size();
   if (n < 2) return;
   const Extent extent(WorkLines);
   const double rounding = RoundingAllowance(extent.Magnitude());
-  // Lines are found by their end points: a partner needs one end on c.
-  SegmentGrid ends;
-  extent.ResetGrid(ends, n, 2 * n);
-  for (std::size_t k = 0; k < n; ++k) {
-    ends.Insert(static_cast<int>(2 * k), WorkLines[k].st, WorkLines[k].st, 0.0);
-    ends.Insert(static_cast<int>(2 * k + 1), WorkLines[k].ed, WorkLines[k].ed, 0.0);
-  }
+  DistinctEnds ends(WorkLines);
+  const std::vector<TAcadPoint>& at = ends.Points();
+  SegmentGrid grid;
+  extent.ResetGrid(grid, at.size(), at.size());
+  for (std::size_t d = 0; d < at.size(); ++d) grid.Insert(static_cast<int>(d), at[d], at[d], 0.0);
+  grid.Freeze();
+
   std::vector<char> dropped(n, 0);
   CandidateSet candidates(n);
   LoopProgress bar(progress, n);
@@ -109,27 +186,32 @@ void ShadowEngine::MergeCollinearFast() {
     }
     // An end on c lies inside the ellipse of LiesOn: within √(1e-5·L/2) of the line's body.
     const double reach = 1.01 * std::sqrt(kCoincidence * L) + 4.0 * kCoincidence + rounding;
-    // Only lines with an end on c can be partners; an entry may be stale (its line has grown since), so
-    // the end is read from the line as it is now.
+    const double xlo = std::min(line.st.x, line.ed.x) - reach, xhi = std::max(line.st.x, line.ed.x) + reach;
+    const double ylo = std::min(line.st.y, line.ed.y) - reach, yhi = std::max(line.st.y, line.ed.y) + reach;
+    // Only lines with an end on c can be partners.
     candidates.Begin();
-    ends.Visit(line.st, line.ed, reach, [&](int item) {
-      const std::size_t k = static_cast<std::size_t>(item >> 1);
-      if (k <= c) return;
-      if (LiesOn(line, L, (item & 1) != 0 ? WorkLines[k].ed : WorkLines[k].st)) candidates.Add(static_cast<int>(k));
+    grid.Visit(line.st, line.ed, reach, [&](int d) {
+      const TAcadPoint& p = at[static_cast<std::size_t>(d)];
+      if (p.x < xlo || p.x > xhi || p.y < ylo || p.y > yhi || !LiesOn(line, L, p)) return;
+      ends.ForEnds(d, [&](std::size_t end) {
+        const std::size_t k = end >> 1;
+        if (k > c && ends.EndPoint(end) == d) candidates.Add(static_cast<int>(k));
+      });
     });
     for (int k : candidates.Sorted()) {
       TLineEnt& o = WorkLines[static_cast<std::size_t>(k)];
       if (FarOffLine(line, L, o.st, rounding) || FarOffLine(line, L, o.ed, rounding)) continue;
       if (!MergePartner(line, L, o)) continue;
       AbsorbInto(line, o);
-      // o may have grown: it must be found from its new ends when later lines look for a partner.
-      ends.Insert(2 * k, o.st, o.st, 0.0);
-      ends.Insert(2 * k + 1, o.ed, o.ed, 0.0);
+      // o's new ends are copies of ends that exist already; it must be found from them from now on.
+      const std::size_t first = 2 * static_cast<std::size_t>(k);
+      ends.MoveEnd(first, ends.Find(o.st));
+      ends.MoveEnd(first + 1, ends.Find(o.ed));
       dropped[c] = 1;
       break;
     }
   }
-  WorkLines = Kept(WorkLines, dropped);
+  Compact(WorkLines, dropped);
 }
 
 double ShadowEngine::MaxSpanFast() const {
@@ -212,6 +294,7 @@ void ShadowEngine::SplitAtCrossingsFast() {
   extent.ResetGrid(grid, n, n);
   for (std::size_t j = 0; j < n; ++j) grid.Insert(static_cast<int>(j), extended[j].st, extended[j].ed, rounding);
   CandidateSet candidates(n);
+  OutlineEdges.reserve(OutlineEdges.size() + 4 * n);
   LoopProgress bar(progress, n);
   for (std::size_t i = 0; i < n; ++i) {
     bar.Done(i);
@@ -247,8 +330,7 @@ void ShadowEngine::RemoveDuplicateEdgesFast() {
     });
     dropped[k] = later;
   }
-  WorkLines = Kept(OutlineEdges, dropped);
-  OutlineEdges.swap(WorkLines);
+  Compact(OutlineEdges, dropped);
   WorkLines.clear();
 }
 
@@ -258,7 +340,7 @@ void ShadowEngine::RemoveInsideEdgesFast() {
   for (std::size_t k = 0; k < OutlineEdges.size(); ++k) {
     dropped[k] = outline.Contains(OutlineEdges[k].st) || outline.Contains(OutlineEdges[k].ed);
   }
-  OutlineEdges = Kept(OutlineEdges, dropped);
+  Compact(OutlineEdges, dropped);
 }
 
 void ShadowEngine::PruneDanglingFast() {
@@ -277,7 +359,7 @@ void ShadowEngine::PruneDanglingFast() {
   for (std::size_t k = 0; k < n; ++k) {
     dropped[k] = !(joined(k, OutlineEdges[k].st) && joined(k, OutlineEdges[k].ed));
   }
-  OutlineEdges = Kept(OutlineEdges, dropped);
+  Compact(OutlineEdges, dropped);
 }
 
 void ShadowEngine::RemoveOpposedPairsFast() {
@@ -298,7 +380,7 @@ void ShadowEngine::RemoveOpposedPairsFast() {
       any = true;
     }
   }
-  if (any) WorkLines = Kept(WorkLines, marked);
+  if (any) Compact(WorkLines, marked);
 }
 
 }  // namespace tovi

@@ -109,6 +109,8 @@ void SegmentGrid::Reset(double xmin, double ymin, double xmax, double ymax, doub
   ny_ = static_cast<long>(height / cell_) + 1;
   head_.assign(static_cast<std::size_t>(nx_ * ny_), -1);
   nodes_.clear();
+  packedStart_.clear();
+  packed_.clear();
   nodes_.reserve(items * 2);
 }
 
@@ -129,6 +131,25 @@ void SegmentGrid::Insert(int item, const TAcadPoint& a, const TAcadPoint& b, dou
     nodes_.push_back({item, head_[cell]});
     head_[cell] = static_cast<int>(nodes_.size() - 1);
   });
+}
+
+void SegmentGrid::Freeze() {
+  packedStart_.assign(head_.size() + 1, 0);
+  for (std::size_t c = 0; c < head_.size(); ++c) {
+    std::size_t count = 0;
+    for (int n = head_[c]; n >= 0; n = nodes_[static_cast<std::size_t>(n)].next) ++count;
+    packedStart_[c + 1] = packedStart_[c] + count;
+  }
+  packed_.resize(nodes_.size());
+  for (std::size_t c = 0; c < head_.size(); ++c) {
+    // Lists were built by pushing at the front; packing them back to front keeps insertion order.
+    std::size_t i = packedStart_[c + 1];
+    for (int n = head_[c]; n >= 0; n = nodes_[static_cast<std::size_t>(n)].next) {
+      packed_[--i] = nodes_[static_cast<std::size_t>(n)].item;
+    }
+  }
+  nodes_.clear();
+  nodes_.shrink_to_fit();
 }
 
 OutlineLocator::OutlineLocator(const LineList& outline, double Far) : outline_(outline), far_(Far) {
@@ -163,7 +184,86 @@ OutlineLocator::OutlineLocator(const LineList& outline, double Far) : outline_(o
     vertices_.Insert(2 * item, outline_[k].st, outline_[k].st, rounding_);
     vertices_.Insert(2 * item + 1, outline_[k].ed, outline_[k].ed, rounding_);
   }
+  segments_.Freeze();
+  vertices_.Freeze();
   stamp_.assign(2 * n, 0);
+
+  // Bands for the east ray, which nearly every point gets: a vertex blocks it only within 1e-5 per unit
+  // distance of it, and points farther west than one extent take the general walk.
+  const double extent = std::max(xmax_ - xmin_, ymax_ - ymin_);
+  eastCorridor_ = 2.5e-5 * extent + 10.0 * kCoincidence + rounding_;
+  const double pad = std::max(reach_, eastCorridor_);
+  const std::size_t bands = std::clamp<std::size_t>(n, 1, 4096);
+  const double y0 = ymin_ - pad;
+  const double height = std::max((ymax_ - ymin_ + 2.0 * pad) / static_cast<double>(bands), 1e-9);
+  std::vector<std::pair<double, double>> ranges(n);
+  segXmin_.resize(n);
+  segXmax_.resize(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    const TLineEnt& e = outline_[k];
+    ranges[k] = {std::min(e.st.y, e.ed.y) - reach_, std::max(e.st.y, e.ed.y) + reach_};
+    segXmin_[k] = std::min(e.st.x, e.ed.x);
+    segXmax_[k] = std::max(e.st.x, e.ed.x);
+  }
+  segmentBands_.Build(bands, y0, height, n, ranges);
+  ranges.resize(2 * n);
+  for (std::size_t i = 0; i < 2 * n; ++i) {
+    const double y = (i & 1) != 0 ? outline_[i >> 1].ed.y : outline_[i >> 1].st.y;
+    ranges[i] = {y - eastCorridor_, y + eastCorridor_};
+  }
+  vertexBands_.Build(bands, y0, height, 2 * n, ranges);
+}
+
+std::size_t OutlineLocator::Bands::Of(double y) const {
+  const double b = std::floor((y - y0) / height);
+  if (!(b > 0.0)) return 0;
+  return b >= static_cast<double>(count - 1) ? count - 1 : static_cast<std::size_t>(b);
+}
+
+void OutlineLocator::Bands::Build(std::size_t bandCount, double bandY0, double bandHeight, std::size_t itemCount,
+                                  const std::vector<std::pair<double, double>>& ranges) {
+  count = bandCount;
+  y0 = bandY0;
+  height = bandHeight;
+  start.assign(count + 1, 0);
+  for (std::size_t i = 0; i < itemCount; ++i) {
+    for (std::size_t b = Of(ranges[i].first); b <= Of(ranges[i].second); ++b) ++start[b + 1];
+  }
+  for (std::size_t b = 0; b < count; ++b) start[b + 1] += start[b];
+  items.assign(start[count], 0);
+  std::vector<std::size_t> fill(start.begin(), start.end() - 1);
+  // Items go in in increasing order, so every band lists them in outline order.
+  for (std::size_t i = 0; i < itemCount; ++i) {
+    for (std::size_t b = Of(ranges[i].first); b <= Of(ranges[i].second); ++b) items[fill[b]++] = static_cast<int>(i);
+  }
+}
+
+int OutlineLocator::ContainsByEastRay(const TAcadPoint& P) const {
+  const std::size_t band = segmentBands_.Of(P.y);
+  for (std::size_t i = segmentBands_.start[band]; i < segmentBands_.start[band + 1]; ++i) {
+    const std::size_t k = static_cast<std::size_t>(segmentBands_.items[i]);
+    if (segXmin_[k] - reach_ <= P.x && P.x <= segXmax_[k] + reach_ && TouchesSegment(P, outline_[k])) return 1;
+  }
+  const std::size_t vband = vertexBands_.Of(P.y);
+  for (std::size_t i = vertexBands_.start[vband]; i < vertexBands_.start[vband + 1]; ++i) {
+    const int item = vertexBands_.items[i];
+    const TLineEnt& s = outline_[static_cast<std::size_t>(item >> 1)];
+    const TAcadPoint& v = (item & 1) != 0 ? s.ed : s.st;
+    if (v.x > P.x && RayHitsVertex(P, 0.0, v)) return -1;
+  }
+  const TAcadPoint R = PolarPoint(P, 0.0, far_ * 1000.0);
+  recorded_.clear();
+  for (std::size_t i = segmentBands_.start[band]; i < segmentBands_.start[band + 1]; ++i) {
+    const std::size_t k = static_cast<std::size_t>(segmentBands_.items[i]);
+    if (segXmax_[k] < P.x - rounding_) continue;
+    const TLineEnt& s = outline_[k];
+    TAcadPoint x;
+    if (LineCross(P, R, s.st, s.ed, true, x)) {
+      if (SamePoint2D(x, P, kCoincidence)) return 1;
+      RecordCrossing(recorded_, x);
+    }
+  }
+  return recorded_.size() % 2 == 1 ? 1 : 0;
 }
 
 double OutlineLocator::ChooseRayAngle(const TAcadPoint& P) const {
@@ -194,6 +294,11 @@ bool OutlineLocator::Contains(const TAcadPoint& P) const {
   // east at 0° without meeting anything, and no segment is near enough to hold P.
   if (P.y > ymax_ + reach_ || P.x > xmax_ + reach_) return false;
   if (P.y < ymin_ - reach_ - 1.01e-5 * std::max(0.0, xmax_ - P.x)) return false;
+
+  if (P.x >= xmin_ - std::max(xmax_ - xmin_, ymax_ - ymin_)) {
+    const int east = ContainsByEastRay(P);
+    if (east >= 0) return east == 1;
+  }
 
   bool touches = false;
   segments_.Visit(P, P, reach_, [&](int k) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "kernel/line_ent.h"
@@ -71,11 +72,19 @@ class SegmentGrid {
   // Cells of about `cellHint` over the rectangle, enlarged so that the grid stays near `items` cells.
   void Reset(double xmin, double ymin, double xmax, double ymax, double cellHint, std::size_t items);
   void Insert(int item, const TAcadPoint& a, const TAcadPoint& b, double margin);
+  // Packs the cell lists into one array for faster visits; nothing may be inserted afterwards.
+  void Freeze();
 
   // Calls f(item) for each registration in the cells that segment a-b thickened by margin touches; an
   // item may come more than once.
   template <class F>
   void Visit(const TAcadPoint& a, const TAcadPoint& b, double margin, F&& f) const {
+    if (!packedStart_.empty()) {
+      ForEachCell(a, b, margin, [&](std::size_t cell) {
+        for (std::size_t i = packedStart_[cell]; i < packedStart_[cell + 1]; ++i) f(packed_[i]);
+      });
+      return;
+    }
     ForEachCell(a, b, margin, [&](std::size_t cell) {
       for (int n = head_[cell]; n >= 0; n = nodes_[static_cast<std::size_t>(n)].next) {
         f(nodes_[static_cast<std::size_t>(n)].item);
@@ -100,6 +109,8 @@ class SegmentGrid {
   long ny_ = 1;
   std::vector<int> head_;
   std::vector<Node> nodes_;
+  std::vector<std::size_t> packedStart_;
+  std::vector<int> packed_;
 };
 
 // Walks the cells of a segment column by column, each column taking the rows of the part of the segment
@@ -138,15 +149,31 @@ class OutlineLocator {
   bool Contains(const TAcadPoint& P) const;
 
  private:
+  // Horizontal bands, each listing (in outline order) the items whose y range, widened, reaches into it.
+  struct Bands {
+    void Build(std::size_t count, double y0, double height, std::size_t items,
+               const std::vector<std::pair<double, double>>& ranges);
+    std::size_t Of(double y) const;
+    double y0 = 0.0, height = 1.0;
+    std::size_t count = 1;
+    std::vector<std::size_t> start;
+    std::vector<int> items;
+  };
   double ChooseRayAngle(const TAcadPoint& P) const;
+  // 1 inside, 0 outside, -1 when the east ray is blocked by a vertex and the general walk must decide.
+  int ContainsByEastRay(const TAcadPoint& P) const;
 
   const LineList& outline_;
   double far_;
   double xmin_ = 0.0, ymin_ = 0.0, xmax_ = 0.0, ymax_ = 0.0;
   double reach_ = 0.0;     // how far from a segment P may be and still be found on it
   double rounding_ = 0.0;  // allowance for rounding in crossings at this coordinate scale
+  double eastCorridor_ = 0.0;  // how far off the east ray a vertex may be and still block it
   SegmentGrid segments_;
   SegmentGrid vertices_;
+  Bands segmentBands_;  // widened by reach_
+  Bands vertexBands_;   // widened by eastCorridor_
+  std::vector<double> segXmin_, segXmax_;
   mutable std::vector<std::size_t> stamp_;
   mutable std::size_t query_ = 0;
   mutable std::vector<int> candidates_;

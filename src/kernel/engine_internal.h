@@ -37,14 +37,13 @@ class LoopProgress {
   std::size_t per_ = 1;
 };
 
-// Keeps the lines whose flag is clear, in order.
-inline LineList Kept(const LineList& lines, const std::vector<char>& dropped) {
-  LineList out;
-  out.reserve(lines.size());
+// Keeps the lines whose flag is clear, in order, in place.
+inline void Compact(LineList& lines, const std::vector<char>& dropped) {
+  std::size_t kept = 0;
   for (std::size_t k = 0; k < lines.size(); ++k) {
-    if (!dropped[k]) out.push_back(lines[k]);
+    if (!dropped[k]) lines[kept++] = lines[k];
   }
-  return out;
+  lines.resize(kept);
 }
 
 // p lies on line c of length L: the detour through p is shorter than the coincidence tolerance.

@@ -64,7 +64,7 @@ void ShadowEngine::MergeCollinearLiteral() {
       }
     }
   }
-  WorkLines = Kept(WorkLines, dropped);
+  Compact(WorkLines, dropped);
 }
 
 double ShadowEngine::MaxSpanLiteral() const {
@@ -116,8 +116,7 @@ void ShadowEngine::RemoveDuplicateEdgesLiteral() {
       }
     }
   }
-  WorkLines = Kept(OutlineEdges, dropped);
-  OutlineEdges.swap(WorkLines);
+  Compact(OutlineEdges, dropped);
   WorkLines.clear();
 }
 
@@ -127,7 +126,7 @@ void ShadowEngine::RemoveInsideEdgesLiteral() {
     dropped[k] = PointInOutline(OutlineEdges[k].st, WorkLines, span) ||
                  PointInOutline(OutlineEdges[k].ed, WorkLines, span);
   }
-  OutlineEdges = Kept(OutlineEdges, dropped);
+  Compact(OutlineEdges, dropped);
 }
 
 void ShadowEngine::PruneDanglingLiteral() {
@@ -143,7 +142,7 @@ void ShadowEngine::PruneDanglingLiteral() {
     }
     dropped[k] = !(stJoined && edJoined);
   }
-  OutlineEdges = Kept(OutlineEdges, dropped);
+  Compact(OutlineEdges, dropped);
 }
 
 void ShadowEngine::RemoveOpposedPairsLiteral() {
@@ -160,7 +159,7 @@ void ShadowEngine::RemoveOpposedPairsLiteral() {
       }
     }
   }
-  if (any) WorkLines = Kept(WorkLines, marked);
+  if (any) Compact(WorkLines, marked);
 }
 
 }  // namespace tovi
