@@ -1,0 +1,317 @@
+// tovi-cli's run: options, loading, scripted answers, the commands in order, saving.
+#include "cli/cli.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <system_error>
+
+#include "app/shell/controls.h"
+#include "app/shell/form_lifecycle.h"
+#include "app/shell/shared_tables.h"
+#include "app/shell/user_interface.h"
+#include "host/automation.h"
+#include "host/command_line.h"
+#include "host/dxf.h"
+#include "host/host_channel.h"
+#include "host/scripted_user.h"
+
+namespace tovi {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Message boxes become "message: TEXT" lines; nothing waits.
+class CliUserInterface : public UserInterface {
+ public:
+  explicit CliUserInterface(std::ostream& err) : err_(err) {}
+  void MessageBox(const std::string& text) override { err_ << "message: " << text << '\n'; }
+  void MinimizeToolWindow() override { minimized_ = true; }
+  void RestoreToolWindow() override { minimized_ = false; }
+  bool IsMinimized() const override { return minimized_; }
+  void ProcessEvents() override {}
+  // The host answers synchronously, so the pauses that gave the CAD program time are not needed.
+  void Sleep(int) override {}
+
+ private:
+  std::ostream& err_;
+  bool minimized_ = false;
+};
+
+struct Options {
+  std::string drawing;
+  std::vector<std::string> commands;
+  std::string output;
+  std::string results;
+  std::string ini;
+  bool overwrite = false;
+  std::vector<std::string> sets;
+  std::string lat, north, season, from, to, step, planeHeight;
+  std::vector<std::string> select, pick, entity, angle, place;
+};
+
+bool IsNumber(const std::string& s) {
+  if (s.empty()) return false;
+  const char* b = s.data();
+  const char* e = s.data() + s.size();
+  if (*b == '+') ++b;
+  double v = 0.0;
+  const auto [ptr, ec] = std::from_chars(b, e, v);
+  return ec == std::errc() && ptr == e && std::isfinite(v);
+}
+
+// The friendly aliases as control assignments, in a fixed order; explicit --set values come after them.
+using Assignments = std::vector<std::pair<std::string, std::string>>;
+
+std::optional<Assignments> AliasAssignments(const Options& o, std::string& error) {
+  Assignments a;
+  if (!o.lat.empty()) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+      const auto colon = o.lat.find(':', start);
+      parts.push_back(o.lat.substr(start, colon == std::string::npos ? std::string::npos : colon - start));
+      if (colon == std::string::npos) break;
+      start = colon + 1;
+    }
+    if (parts.size() > 3 || !std::all_of(parts.begin(), parts.end(), IsNumber)) {
+      error = "--lat は 度:分:秒 で指定してください (例 35:40:00): " + o.lat;
+      return std::nullopt;
+    }
+    parts.resize(3, "00");
+    a.push_back({"Edit3", parts[0]});
+    a.push_back({"Edit5", parts[1]});
+    a.push_back({"Edit23", parts[2]});
+  }
+  const std::pair<const std::string*, const char*> numeric[] = {
+      {&o.north, "Edit12"}, {&o.from, "Edit2"}, {&o.to, "Edit7"}, {&o.step, "Edit11"}, {&o.planeHeight, "Edit4"}};
+  const char* optionNames[] = {"--north", "--from", "--to", "--step", "--plane-height"};
+  for (std::size_t i = 0; i < std::size(numeric); ++i) {
+    const std::string& v = *numeric[i].first;
+    if (v.empty()) continue;
+    if (!IsNumber(v)) {
+      error = std::string(optionNames[i]) + " は数値です: " + v;
+      return std::nullopt;
+    }
+    a.push_back({numeric[i].second, v});
+  }
+  if (!o.season.empty()) {
+    const char* index = o.season == "winter"    ? "0"
+                        : o.season == "equinox" ? "1"
+                        : o.season == "summer"  ? "2"
+                                                : nullptr;
+    if (!index) {
+      error = "--season は winter, equinox, summer のどれかです: " + o.season;
+      return std::nullopt;
+    }
+    a.push_back({"RadioGroup1", index});
+  }
+  for (const auto& s : o.sets) {
+    const auto eq = s.find('=');
+    if (eq == std::string::npos || eq == 0) {
+      error = "--set は CONTROL=VALUE で指定してください: " + s;
+      return std::nullopt;
+    }
+    a.push_back({s.substr(0, eq), s.substr(eq + 1)});
+  }
+  return a;
+}
+
+bool QueueAnswers(const Options& o, ScriptedUser& user, std::string& error) {
+  for (const auto& s : o.select) {
+    if (!user.AddSelection(s, &error)) return false;
+  }
+  for (const auto& s : o.pick) {
+    if (!user.AddPoint(s, &error)) return false;
+  }
+  for (const auto& s : o.entity) {
+    if (!user.AddEntity(s, &error)) return false;
+  }
+  for (const auto& s : o.angle) {
+    if (!user.AddAngle(s, &error)) return false;
+  }
+  for (const auto& s : o.place) {
+    if (!user.AddInsertionPoint(s, &error)) return false;
+  }
+  return true;
+}
+
+bool SameFile(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
+  return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+}
+
+// An output must not be the drawing read (without --overwrite) and must go to an existing folder.
+bool CheckOutput(const std::string& option, const std::string& path, const Options& o, std::string& error) {
+  if (path.empty()) return true;
+  if (SameFile(path, o.drawing) && !(o.overwrite && option == "-o")) {
+    error = option + " " + path + " は読み込んだ図面そのものです。上書きするには --overwrite を付けてください";
+    if (option != "-o") error = option + " " + path + " は読み込んだ図面そのものです。別のファイル名を指定してください";
+    return false;
+  }
+  std::error_code ec;
+  const fs::path folder = fs::absolute(path, ec).parent_path();
+  if (!fs::is_directory(folder, ec)) {
+    error = option + " の保存先フォルダがありません: " + folder.string();
+    return false;
+  }
+  if (fs::is_directory(path, ec)) {
+    error = option + " " + path + " はフォルダです";
+    return false;
+  }
+  return true;
+}
+
+std::string CommandList(const CommandRegistry& registry) {
+  std::string text = "Commands:\n";
+  for (const auto& [name, entry] : registry.Entries()) text += "  " + name + "  " + entry.summary + "\n";
+  return text;
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const CliEnvironment& env,
+           const CommandRegistry& registry) {
+  Options o;
+  CLI::App cli("Tovi日影: runs study commands on a DXF drawing without a window.", "tovi-cli");
+  cli.footer(CommandList(registry));
+  cli.add_option("DRAWING", o.drawing, "the drawing to read (ASCII DXF)")->required();
+  cli.add_option("COMMAND", o.commands, "commands, run in order");
+  cli.add_option("-o", o.output, "save the drawing here afterwards");
+  cli.add_option("--results", o.results, "save only the entities the commands added here");
+  cli.add_flag("--overwrite", o.overwrite, "allow -o to be the drawing that was read");
+  cli.add_option("--ini", o.ini, "settings file to read the controls from");
+  // Each occurrence takes one value, so an option can sit right before the commands.
+  cli.add_option("--set", o.sets, "CONTROL=VALUE, any control of the window (repeatable)")->allow_extra_args(false);
+  cli.add_option("--lat", o.lat, "latitude D:M:S (Edit3, Edit5, Edit23)");
+  cli.add_option("--north", o.north, "true north in degrees (Edit12)");
+  cli.add_option("--season", o.season, "winter, equinox or summer (RadioGroup1)");
+  cli.add_option("--from", o.from, "first hour (Edit2)");
+  cli.add_option("--to", o.to, "last hour (Edit7)");
+  cli.add_option("--step", o.step, "time step (Edit11)");
+  cli.add_option("--plane-height", o.planeHeight, "measurement plane height in metres (Edit4)");
+  cli.add_option("--select", o.select,
+                 "answer to a selection: all|none|layer:A,B|handle:H,H|window:X1,Y1,X2,Y2|crossing:X1,Y1,X2,Y2")
+      ->allow_extra_args(false);
+  cli.add_option("--pick", o.pick, "answer to a point request: X,Y[,Z]")->allow_extra_args(false);
+  cli.add_option("--entity", o.entity, "answer to an object pick: X,Y or handle:H")->allow_extra_args(false);
+  cli.add_option("--angle", o.angle, "answer to an angle request, degrees")->allow_extra_args(false);
+  cli.add_option("--place", o.place, "insertion point of a block the user places: X,Y[,Z]")
+      ->allow_extra_args(false);
+
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    cli.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    out << cli.help();
+    return kExitOk;
+  } catch (const CLI::ParseError& e) {
+    err << "tovi-cli: " << e.what() << "\n" << "Run with --help for usage.\n";
+    return kExitBadInput;
+  }
+
+  std::string error;
+  for (const auto& name : o.commands) {
+    if (!registry.Find(name)) {
+      err << "tovi-cli: unknown command \"" << name << "\"\n" << CommandList(registry);
+      return kExitBadInput;
+    }
+  }
+  const auto assignments = AliasAssignments(o, error);
+  if (!assignments || !CheckOutput("-o", o.output, o, error) || !CheckOutput("--results", o.results, o, error)) {
+    err << "tovi-cli: " << error << '\n';
+    return kExitBadInput;
+  }
+  if (!o.output.empty() && !o.results.empty() && SameFile(o.output, o.results)) {
+    err << "tovi-cli: -o と --results に同じファイルは指定できません\n";
+    return kExitBadInput;
+  }
+  ScriptedUser user;
+  if (!QueueAnswers(o, user, error)) {
+    err << "tovi-cli: " << error << '\n';
+    return kExitBadInput;
+  }
+  std::error_code ec;
+  if (!o.ini.empty() && !fs::is_regular_file(o.ini, ec)) {
+    err << "tovi-cli: 設定ファイルがありません: " << o.ini << '\n';
+    return kExitBadInput;
+  }
+  if (!fs::is_regular_file(o.drawing, ec)) {
+    err << "tovi-cli: 図面ファイルがありません: " << o.drawing << '\n';
+    return kExitBadInput;
+  }
+
+  auto loaded = LoadDxf(o.drawing);
+  if (!loaded.ok()) {
+    err << "tovi-cli: " << loaded.error << '\n';
+    return kExitBadInput;
+  }
+  if (const auto dropped = loaded.DroppedMessage(); !dropped.empty()) err << "message: " << dropped << '\n';
+  Drawing& drawing = *loaded.drawing;
+
+  Controls controls;
+  FormState form;
+  SharedState shared;
+  StartupEnvironment startup;
+  startup.exePath = env.exePath;
+  startup.settingsPath = o.ini;  // empty: no file, the defaults
+  startup.tmpDir = env.tmpDir;
+  const auto report = FormCreate(startup, controls, form, shared);
+  if (!report.tempDxfError.empty()) err << "message: " << report.tempDxfError << '\n';
+  for (const auto& [name, value] : *assignments) {
+    if (!SetControlAndNotify(name, value, controls, shared, &error)) {
+      err << "tovi-cli: " << error << '\n';
+      return kExitBadInput;
+    }
+  }
+
+  CliUserInterface ui(err);
+  AcadApplication app(drawing, user);
+  app.commandLine().SetHistoryListener([&err](std::string_view text) { err << text; });
+  HostChannel channel(&app, HostChannel::Hooks{{}, [](int) {}, {}, {}});
+  CliContext ctx{drawing, app, channel, controls, form, shared, ui, out, err};
+
+  for (const auto& name : o.commands) {
+    int code = 0;
+    try {
+      code = registry.Find(name)->run(ctx);
+    } catch (const UserCancelled&) {
+      err << "tovi-cli: " << name << ": 指示がキャンセルされました (スクリプトの応答が足りません)\n";
+      code = kExitCommandFailed;
+    } catch (const std::exception& e) {
+      err << "tovi-cli: " << name << ": " << e.what() << '\n';
+      code = kExitCommandFailed;
+    }
+    if (code != 0) {
+      err << "tovi-cli: コマンド " << name << " が失敗しました。図面は保存しません\n";
+      return kExitCommandFailed;
+    }
+  }
+  if (user.PendingAnswers() > 0) {
+    err << "tovi-cli: 使われなかった応答が " << user.PendingAnswers() << " 個あります\n";
+  }
+
+  const struct {
+    const std::string& path;
+    bool onlyAdded;
+  } saves[] = {{o.output, false}, {o.results, true}};
+  for (const auto& s : saves) {
+    if (s.path.empty()) continue;
+    DxfSaveOptions options;
+    options.allowOverwriteSource = o.overwrite && !s.onlyAdded;
+    options.onlyAddedAfterLoad = s.onlyAdded;
+    const auto saved = SaveDxf(drawing, s.path, options);
+    if (!saved.ok) {
+      err << "tovi-cli: " << saved.error << '\n';
+      return kExitBadInput;
+    }
+  }
+  return kExitOk;
+}
+
+}  // namespace tovi
