@@ -18,6 +18,9 @@
 namespace tovi {
 
 struct StudyContext {
+  StudyContext(Controls& c, FormState& f, SharedState& s, UserInterface& u, HostChannel& h, BuildingModel& m)
+      : controls(c), form(f), shared(s), ui(u), channel(h), model(m) {}
+
   Controls& controls;
   FormState& form;
   SharedState& shared;

@@ -1,0 +1,73 @@
+// A headless study context over a drawing answered by a scripted user, for the study command tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/automation.h"
+#include "host/host_channel.h"
+#include "host/scripted_user.h"
+#include "shadow/study_context.h"
+
+namespace tovi::testing {
+
+class StudyTest : public ::testing::Test {
+ protected:
+  Drawing drawing;
+  ScriptedUser user;
+  AcadApplication app{drawing, user};
+  HostChannel channel{&app, HostChannel::Hooks{{}, [](int) {}, {}, {}}};
+  Controls controls;
+  FormState form;
+  SharedState shared;
+  RecordingUserInterface recording;
+  BuildingModel model;
+
+  virtual UserInterface& ui() { return recording; }
+  StudyContext& ctx() {
+    if (!ctx_) ctx_ = std::make_unique<StudyContext>(controls, form, shared, ui(), channel, model);
+    return *ctx_;
+  }
+
+  // A closed box of w × d at (x, y) with the given height, as a lightweight polyline with thickness.
+  Entity Box(double x, double y, double w, double d, double height, const std::string& layer = "建物") {
+    Entity e = MakeLwPolyline({{{x, y, 0}}, {{x + w, y, 0}}, {{x + w, y + d, 0}}, {{x, y + d, 0}}}, true);
+    e.thickness = height;
+    e.layer = layer;
+    return e;
+  }
+  // The same straight into the model, as an acquisition would leave it.
+  void AcquireBoxes(const std::vector<Entity>& boxes) {
+    std::vector<AcquiredEntity> entities;
+    for (const Entity& b : boxes) {
+      AcquiredEntity a;
+      a.className = kClassPolyline;
+      a.handle = "B" + std::to_string(entities.size());
+      a.thickness = b.thickness;
+      a.closed = true;
+      for (const auto& v : b.vertices) {
+        a.coordinates.push_back(v.pt.x);
+        a.coordinates.push_back(v.pt.y);
+      }
+      entities.push_back(a);
+    }
+    ASSERT_TRUE(model.Acquire(entities));
+  }
+
+  std::vector<const Entity*> ModelSpaceOf(EntityKind kind) const {
+    std::vector<const Entity*> found;
+    for (ObjectId id : drawing.ModelSpace()) {
+      const Entity* e = drawing.Find(id);
+      if (e && e->kind == kind) found.push_back(e);
+    }
+    return found;
+  }
+
+ private:
+  std::unique_ptr<StudyContext> ctx_;
+};
+
+}  // namespace tovi::testing
