@@ -1,0 +1,147 @@
+// tovi-cli run in-process: the info command, bad usage and input, and protection of the user's drawing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/shell/user_interface.h"
+#include "cli/cli.h"
+#include "host/drawing.h"
+#include "host/dxf.h"
+
+namespace tovi {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kFixture = std::string(TOVI_FIXTURES) + "/cli/two_buildings.dxf";
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("tovi_cli_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    copy = (dir / "drawing.dxf").string();
+    fs::copy_file(kFixture, copy);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  int Run(std::vector<std::string> args) {
+    out.str("");
+    err.str("");
+    return RunCli(args, out, err, CliEnvironment{"tovi-cli", dir.string()});
+  }
+
+  fs::path dir;
+  std::string copy;
+  std::ostringstream out, err;
+};
+
+TEST_F(CliTest, InfoCountsByKindAndLayer) {
+  ASSERT_EQ(Run({copy, "info"}), kExitOk) << err.str();
+  EXPECT_EQ(out.str(),
+            "group\tname\tcount\n"
+            "kind\tCIRCLE\t1\n"
+            "kind\tLINE\t1\n"
+            "kind\tLWPOLYLINE\t2\n"
+            "kind\tTEXT\t1\n"
+            "layer\t0\t1\n"
+            "layer\t建物\t3\n"
+            "layer\t敷地\t1\n"
+            "total\t\t5\n");
+  // The hatch is not kept: the user is told, as a message box would.
+  EXPECT_NE(err.str().find("message: 保持されない図形: HATCH 1"), std::string::npos) << err.str();
+}
+
+TEST_F(CliTest, BadUsageAndInputExitWithTwo) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const std::string missingFolder = (dir / "no" / "such" / "out.dxf").string();
+  const Case cases[] = {
+      {"unknown option", {copy, "--frobnicate", "info"}, "--frobnicate"},
+      {"unknown command", {copy, "shadow-everything"}, "shadow-everything"},
+      {"missing drawing", {(dir / "missing.dxf").string(), "info"}, "missing.dxf"},
+      {"no drawing at all", {}, "DRAWING"},
+      {"unwritable output", {copy, "info", "-o", missingFolder}, "保存先フォルダ"},
+      {"unwritable results", {copy, "--results", missingFolder}, "保存先フォルダ"},
+      {"bad control", {copy, "--set", "Edit999=1", "info"}, "Edit999"},
+      {"bad control value", {copy, "--set", "RadioGroup1=7"}, "RadioGroup1"},
+      {"set without value", {copy, "--set", "Edit4"}, "CONTROL=VALUE"},
+      {"bad season", {copy, "--season", "autumn"}, "autumn"},
+      {"bad latitude", {copy, "--lat", "35:4x"}, "35:4x"},
+      {"bad selection", {copy, "--select", "everything"}, "everything"},
+      {"bad pick", {copy, "--pick", "1"}, "\"1\""},
+      {"missing ini", {copy, "--ini", (dir / "none.ini").string()}, "none.ini"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Run(c.args), kExitBadInput);
+    EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
+    EXPECT_TRUE(out.str().empty()) << out.str();
+  }
+}
+
+TEST_F(CliTest, GarbledDrawingIsABadInput) {
+  const auto bad = (dir / "garbled.dxf").string();
+  std::ofstream(bad) << "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nnot-a-number\n";
+  EXPECT_EQ(Run({bad, "info"}), kExitBadInput);
+  EXPECT_NE(err.str().find("garbled.dxf"), std::string::npos) << err.str();
+}
+
+TEST_F(CliTest, NeverOverwritesTheDrawingUnasked) {
+  const auto before = fs::file_size(copy);
+  EXPECT_EQ(Run({copy, "info", "-o", copy}), kExitBadInput);
+  EXPECT_NE(err.str().find("--overwrite"), std::string::npos);
+  // The same file by another spelling is still the same file.
+  EXPECT_EQ(Run({copy, "-o", (dir / "." / "drawing.dxf").string()}), kExitBadInput);
+  EXPECT_EQ(Run({copy, "--results", copy, "--overwrite"}), kExitBadInput);
+  EXPECT_EQ(fs::file_size(copy), before);
+
+  EXPECT_EQ(Run({copy, "info", "-o", copy, "--overwrite"}), kExitOk) << err.str();
+  const auto reloaded = LoadDxf(copy);
+  ASSERT_TRUE(reloaded.ok()) << reloaded.error;
+  EXPECT_EQ(reloaded.drawing->ModelSpace().size(), 5u);
+}
+
+TEST_F(CliTest, SavesTheDrawingAndTheAddedEntities) {
+  const auto saved = (dir / "out.dxf").string();
+  const auto results = (dir / "results.dxf").string();
+  ASSERT_EQ(Run({copy, "-o", saved, "--results", results, "--lat", "35:40:00", "--season", "winter"}), kExitOk)
+      << err.str();
+  const auto all = LoadDxf(saved);
+  const auto added = LoadDxf(results);
+  ASSERT_TRUE(all.ok() && added.ok());
+  EXPECT_EQ(all.drawing->ModelSpace().size(), 5u);
+  EXPECT_TRUE(added.drawing->ModelSpace().empty());  // info adds nothing
+}
+
+TEST(CliRegistryTest, CommandsComeFromTheRegistry) {
+  // A command added to a registry runs with the drawing's context; a failing one exits with 1 and saves nothing.
+  CommandRegistry registry;
+  int seen = -1;
+  registry.Register("count", "test", [&](CliContext& ctx) {
+    seen = static_cast<int>(ctx.drawing.ModelSpace().size());
+    ctx.ui.MessageBox("数えました");
+    return 0;
+  });
+  registry.Register("fail", "test", [](CliContext&) -> int { throw std::runtime_error("boom"); });
+  std::ostringstream out, err;
+  const auto dir = fs::temp_directory_path();
+  EXPECT_EQ(RunCli({kFixture, "count"}, out, err, {}, registry), kExitOk);
+  EXPECT_EQ(seen, 5);
+  EXPECT_NE(err.str().find("message: 数えました"), std::string::npos);
+  const auto target = (dir / "tovi_cli_registry_never_written.dxf").string();
+  fs::remove(target);
+  EXPECT_EQ(RunCli({kFixture, "count", "fail", "-o", target}, out, err, {}, registry), kExitCommandFailed);
+  EXPECT_NE(err.str().find("boom"), std::string::npos);
+  EXPECT_FALSE(fs::exists(target));
+}
+
+}  // namespace
+}  // namespace tovi
