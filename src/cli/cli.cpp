@@ -18,6 +18,8 @@
 #include "host/dxf.h"
 #include "host/host_channel.h"
 #include "host/scripted_user.h"
+#include "host/svg_render.h"
+#include "model/building_model.h"
 
 namespace tovi {
 
@@ -47,6 +49,7 @@ struct Options {
   std::vector<std::string> commands;
   std::string output;
   std::string results;
+  std::string svg;
   std::string ini;
   bool overwrite = false;
   std::vector<std::string> sets;
@@ -184,6 +187,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   cli.add_option("COMMAND", o.commands, "commands, run in order");
   cli.add_option("-o", o.output, "save the drawing here afterwards");
   cli.add_option("--results", o.results, "save only the entities the commands added here");
+  cli.add_option("--svg", o.svg, "write a picture of the drawing (model space) here afterwards");
   cli.add_flag("--overwrite", o.overwrite, "allow -o to be the drawing that was read");
   cli.add_option("--ini", o.ini, "settings file to read the controls from");
   // Each occurrence takes one value, so an option can sit right before the commands.
@@ -223,7 +227,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
   }
   const auto assignments = AliasAssignments(o, error);
-  if (!assignments || !CheckOutput("-o", o.output, o, error) || !CheckOutput("--results", o.results, o, error)) {
+  if (!assignments || !CheckOutput("-o", o.output, o, error) || !CheckOutput("--results", o.results, o, error) ||
+      !CheckOutput("--svg", o.svg, o, error)) {
     err << "tovi-cli: " << error << '\n';
     return kExitBadInput;
   }
@@ -274,7 +279,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   AcadApplication app(drawing, user);
   app.commandLine().SetHistoryListener([&err](std::string_view text) { err << text; });
   HostChannel channel(&app, HostChannel::Hooks{{}, [](int) {}, {}, {}});
-  CliContext ctx{drawing, app, channel, controls, form, shared, ui, out, err};
+  BuildingModel model;
+  CliContext ctx{drawing, app, channel, controls, form, shared, ui, out, err, model, env.exePath.parent_path()};
 
   for (const auto& name : o.commands) {
     int code = 0;
@@ -294,6 +300,11 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   }
   if (user.PendingAnswers() > 0) {
     err << "tovi-cli: 使われなかった応答が " << user.PendingAnswers() << " 個あります\n";
+  }
+
+  if (!o.svg.empty() && !SaveSvg(drawing, o.svg, &error)) {
+    err << "tovi-cli: " << error << '\n';
+    return kExitBadInput;
   }
 
   const struct {

@@ -18,6 +18,7 @@ class Controls;
 struct FormState;
 class SharedState;
 class UserInterface;
+class BuildingModel;
 
 // Exit codes.
 inline constexpr int kExitOk = 0;
@@ -35,6 +36,8 @@ struct CliContext {
   UserInterface& ui;
   std::ostream& out;  // result grids as TSV
   std::ostream& err;  // messages and the host's command-line output
+  BuildingModel& model;  // acquired by one command, studied by the next
+  std::filesystem::path exeFolder;
 };
 
 // A command returns 0 on success; anything else ends the run with exit code 1. Exceptions do the same.
@@ -56,6 +59,8 @@ class CommandRegistry {
 
 // The commands tovi-cli knows; each study adds its own in cli_commands.cpp.
 const CommandRegistry& BuiltinCommands();
+// acquire, preview, time-shadow, animate, true-north (commands_shadow.cpp).
+void RegisterShadowCommands(CommandRegistry& registry);
 
 // Where the run happens; main() fills it from the process, tests leave the defaults.
 struct CliEnvironment {

@@ -43,6 +43,7 @@ const CommandRegistry& BuiltinCommands() {
   static const CommandRegistry registry = [] {
     CommandRegistry r;
     r.Register("info", "entity counts by kind and by layer (TSV)", Info);
+    RegisterShadowCommands(r);
     return r;
   }();
   return registry;

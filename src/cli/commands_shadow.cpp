@@ -1,0 +1,136 @@
+// The shadow study commands of tovi-cli: acquire, preview, time-shadow, animate, true-north. Each runs the
+// window's command on the CLI's objects; the scripted answers stand in for the user in the drawing.
+#include <optional>
+#include <string>
+
+#include "app/shell/controls.h"
+#include "cli/cli.h"
+#include "host/automation.h"
+#include "host/interaction.h"
+#include "kernel/point.h"
+#include "model/building_model.h"
+#include "shadow/acquisition.h"
+#include "shadow/diagram_inputs.h"
+#include "shadow/preview_commands.h"
+#include "shadow/study_context.h"
+#include "shadow/time_shadow.h"
+#include "shadow/true_north.h"
+
+namespace tovi {
+
+namespace {
+
+StudyContext Study(CliContext& ctx) {
+  StudyContext study(ctx.controls, ctx.form, ctx.shared, ctx.ui, ctx.channel, ctx.model);
+  study.exeFolder = ctx.exeFolder;
+  study.headless = true;
+  return study;
+}
+
+// The studies do nothing without a model; on the command line that is worth saying.
+bool NeedModel(CliContext& ctx, const char* command) {
+  if (ctx.model.HasModel()) return true;
+  ctx.err << "tovi-cli: " << command << ": 建物データがありません（先に acquire を実行して下さい）\n";
+  return false;
+}
+
+int Acquire(CliContext& ctx) {
+  StudyContext study = Study(ctx);
+  Button2Click(study);
+  return 0;
+}
+
+int Preview(CliContext& ctx) {
+  if (!NeedModel(ctx, "preview")) return 1;
+  StudyContext study = Study(ctx);
+  SpeedButton2Click(study);
+  return 0;
+}
+
+// Both diagram commands refuse bad numbers as the window does (a message box) and then fail the run.
+int Diagram(CliContext& ctx, const char* command, bool animate) {
+  if (!NeedModel(ctx, command)) return 1;
+  FormState scratch = ctx.form;
+  DiagramInputs inputs;
+  std::string error;
+  if (!ReadDiagramInputs(ctx.controls, ctx.shared, scratch, inputs, &error)) {
+    ctx.ui.MessageBox(error);
+    return 1;
+  }
+  StudyContext study = Study(ctx);
+  if (animate) {
+    Button17Click(study);
+  } else {
+    Button3Click(study);
+  }
+  return 0;
+}
+
+// The host's angle request also takes two picked points; a script gives them as two --pick answers.
+class TwoPointAngleUser : public InteractionProvider {
+ public:
+  explicit TwoPointAngleUser(InteractionProvider& inner) : inner_(inner) {}
+  std::optional<TAcadPoint> GetPoint(const Drawing& d, const std::string& prompt,
+                                     const std::optional<TAcadPoint>& base) override {
+    return inner_.GetPoint(d, prompt, base);
+  }
+  std::optional<double> GetAngle(const Drawing& d, const std::string& prompt,
+                                 const std::optional<TAcadPoint>& base) override {
+    if (auto typed = inner_.GetAngle(d, prompt, base)) return typed;
+    const auto first = base ? base : inner_.GetPoint(d, prompt, std::nullopt);
+    if (!first) return std::nullopt;
+    const auto second = inner_.GetPoint(d, prompt, first);
+    if (!second) return std::nullopt;
+    return Bearing2D(*first, *second);
+  }
+  std::optional<EntityPick> GetEntity(const Drawing& d, const std::string& prompt) override {
+    return inner_.GetEntity(d, prompt);
+  }
+  std::optional<std::vector<ObjectId>> SelectOnScreen(const Drawing& d, const std::string& prompt,
+                                                      const std::vector<std::string>& filter) override {
+    return inner_.SelectOnScreen(d, prompt, filter);
+  }
+  std::optional<TAcadPoint> GetInsertionPoint(const Drawing& d, const std::string& block, const std::string& prompt,
+                                              double rotation) override {
+    return inner_.GetInsertionPoint(d, block, prompt, rotation);
+  }
+
+ private:
+  InteractionProvider& inner_;
+};
+
+int TrueNorth(CliContext& ctx) {
+  InteractionProvider& scripted = ctx.app.user();
+  TwoPointAngleUser user(scripted);
+  ctx.app.SetUser(user);
+  StudyContext study = Study(ctx);
+  try {
+    SpeedButton1Click(study);
+  } catch (...) {
+    ctx.app.SetUser(scripted);
+    throw;
+  }
+  ctx.app.SetUser(scripted);
+  // Esc ends the command without a word; a script that gave no answer has failed.
+  if (ctx.ui.IsMinimized()) {
+    ctx.err << "tovi-cli: true-north: 角度の指示がありません (--angle または --pick 2 点)\n";
+    ctx.ui.RestoreToolWindow();
+    return 1;
+  }
+  ctx.out << "Edit12\t" << ctx.controls.text("Edit12") << '\n';
+  return 0;
+}
+
+}  // namespace
+
+void RegisterShadowCommands(CommandRegistry& registry) {
+  registry.Register("acquire", "select the buildings (--select) and make them the model", Acquire);
+  registry.Register("preview", "draw the 3D preview into the drawing, placed at --place", Preview);
+  registry.Register("time-shadow", "time shadow diagram on layer Edit27 (--from, --to, --step)",
+                    [](CliContext& ctx) { return Diagram(ctx, "time-shadow", false); });
+  registry.Register("animate", "time shadow animation (leaves the drawing as it was)",
+                    [](CliContext& ctx) { return Diagram(ctx, "animate", true); });
+  registry.Register("true-north", "true north into Edit12 from --angle or two --pick points", TrueNorth);
+}
+
+}  // namespace tovi
