@@ -390,9 +390,11 @@ namespace tovi {
 TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
   ShrinkingEdgeSet edges;
   edges.Build(OutlineEdges);
-  // By first index: the edge may fail the dangling test. An edge that passed keeps passing until an edge
-  // meeting one of its ends goes, so only those are looked at again.
+  // First indices of the edges that may fail the dangling test. An edge that passed keeps passing until
+  // an edge meeting one of its ends goes, so only those are looked at again.
   std::vector<char> unsure(OutlineEdges.size(), 1);
+  std::vector<int> unsureList(OutlineEdges.size());
+  for (std::size_t f = 0; f < unsureList.size(); ++f) unsureList[f] = static_cast<int>(f);
   std::vector<int> removed;
   auto markNeighbours = [&] {
     for (int f : removed) {
@@ -400,21 +402,23 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
       for (const TAcadPoint* p : {&r.st, &r.ed}) {
         edges.index.ForNear(*p, [&](int item) {
           const std::size_t g = static_cast<std::size_t>(item >> 1);
-          if (edges.pos[g] < 0) return;
+          if (edges.pos[g] < 0 || unsure[g]) return;
           const TLineEnt& e = edges.first[g];
-          if (SamePoint2D((item & 1) != 0 ? e.ed : e.st, *p, kCoincidence)) unsure[g] = 1;
+          if (SamePoint2D((item & 1) != 0 ? e.ed : e.st, *p, kCoincidence)) {
+            unsure[g] = 1;
+            unsureList.push_back(static_cast<int>(g));
+          }
         });
       }
     }
     removed.clear();
   };
-  auto joined = [&](std::size_t at, const TAcadPoint& p) {
+  auto joined = [&](std::size_t self, const TAcadPoint& p) {
     bool found = false;
     edges.index.ForNear(p, [&](int item) {
       if (found) return;
       const std::size_t g = static_cast<std::size_t>(item >> 1);
-      const int other = edges.pos[g];
-      if (other < 0 || static_cast<std::size_t>(other) == at) return;
+      if (g == self || edges.pos[g] < 0) return;
       const TLineEnt& e = edges.first[g];
       found = SamePoint2D(p, (item & 1) != 0 ? e.ed : e.st, kCoincidence);
     });
@@ -422,8 +426,9 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
   };
 
   TimeOutlines result;
-  std::vector<char> dropped;
+  std::vector<int> checking;
   for (;;) {
+    edges.Compact(OutlineEdges);
     if (sink.cancelled && sink.cancelled()) {
       result.cancelled = true;
       break;
@@ -441,31 +446,32 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
     if (sink.outline) sink.outline(WorkLines);
 
     const OutlineLocator outline(WorkLines, span);
-    dropped.assign(OutlineEdges.size(), 0);
     for (std::size_t k = 0; k < OutlineEdges.size(); ++k) {
-      dropped[k] = outline.Contains(OutlineEdges[k].st) || outline.Contains(OutlineEdges[k].ed);
+      if (outline.Contains(OutlineEdges[k].st) || outline.Contains(OutlineEdges[k].ed)) {
+        removed.push_back(edges.from[k]);
+      }
     }
-    edges.Remove(OutlineEdges, dropped, &removed);
+    for (int f : removed) edges.Kill(static_cast<std::size_t>(f));
     markNeighbours();
 
+    // PruneDangling until the count stops changing: every pass decides on the set as it stood before it.
     std::size_t before = 0;
     do {
-      before = OutlineEdges.size();
-      dropped.assign(before, 0);
-      for (std::size_t k = 0; k < before; ++k) {
-        const std::size_t f = static_cast<std::size_t>(edges.from[k]);
-        if (!unsure[f]) continue;
-        if (joined(k, OutlineEdges[k].st) && joined(k, OutlineEdges[k].ed)) {
-          unsure[f] = 0;
-        } else {
-          dropped[k] = 1;
-        }
+      before = edges.alive;
+      checking.swap(unsureList);
+      unsureList.clear();
+      for (int f : checking) {
+        const std::size_t g = static_cast<std::size_t>(f);
+        if (edges.pos[g] < 0) continue;
+        unsure[g] = 0;
+        if (!joined(g, edges.first[g].st) || !joined(g, edges.first[g].ed)) removed.push_back(f);
       }
-      edges.Remove(OutlineEdges, dropped, &removed);
+      for (int f : removed) edges.Kill(static_cast<std::size_t>(f));
       markNeighbours();
-    } while (OutlineEdges.size() > 3 && OutlineEdges.size() != before);
-    if (OutlineEdges.size() < 3) break;
+    } while (edges.alive > 3 && edges.alive != before);
+    if (edges.alive < 3) break;
   }
+  edges.Compact(OutlineEdges);
   return result;
 }
 

@@ -74,19 +74,17 @@ void ShrinkingEdgeSet::Build(const LineList& edges) {
   pos.resize(first.size());
   from.resize(first.size());
   for (std::size_t k = 0; k < first.size(); ++k) pos[k] = from[k] = static_cast<int>(k);
+  alive = first.size();
 }
 
-void ShrinkingEdgeSet::Remove(LineList& edges, const std::vector<char>& dropped, std::vector<int>* removed) {
+void ShrinkingEdgeSet::Compact(LineList& edges) {
+  if (alive == edges.size()) return;
   std::size_t kept = 0;
   for (std::size_t k = 0; k < edges.size(); ++k) {
-    const int f = from[k];
-    if (dropped[k]) {
-      pos[static_cast<std::size_t>(f)] = -1;
-      if (removed != nullptr) removed->push_back(f);
-      continue;
-    }
-    pos[static_cast<std::size_t>(f)] = static_cast<int>(kept);
-    from[kept] = f;
+    const std::size_t f = static_cast<std::size_t>(from[k]);
+    if (pos[f] < 0) continue;
+    pos[f] = static_cast<int>(kept);
+    from[kept] = static_cast<int>(f);
     edges[kept] = edges[k];
     ++kept;
   }

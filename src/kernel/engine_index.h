@@ -11,6 +11,7 @@
 
 #include "kernel/line_ent.h"
 #include "kernel/point.h"
+#include "kernel/tolerances.h"
 
 namespace tovi {
 
@@ -22,15 +23,18 @@ class PointIndex {
  public:
   void Build(const LineList& lines);
 
-  // Calls f(item) for every point hashed to the 3 x 3 cells around p.
+  // Calls f(item) for every point hashed to the cells that a point coinciding with p can lie in: p's own
+  // cell and, near a cell border, its neighbour.
   template <class F>
   void ForNear(const TAcadPoint& p, F&& f) const {
     if (items_.empty()) return;
-    const std::int64_t cx = CellOf(p.x);
-    const std::int64_t cy = CellOf(p.y);
-    for (std::int64_t dx = -1; dx <= 1; ++dx) {
-      for (std::int64_t dy = -1; dy <= 1; ++dy) {
-        const std::size_t b = Bucket(cx + dx, cy + dy);
+    const double mx = 2.0 * kCoincidence + std::fabs(p.x) * 1e-15;
+    const double my = 2.0 * kCoincidence + std::fabs(p.y) * 1e-15;
+    const std::int64_t x0 = CellOf(p.x - mx), x1 = CellOf(p.x + mx);
+    const std::int64_t y0 = CellOf(p.y - my), y1 = CellOf(p.y + my);
+    for (std::int64_t cx = x0; cx <= x1; ++cx) {
+      for (std::int64_t cy = y0; cy <= y1; ++cy) {
+        const std::size_t b = Bucket(cx, cy);
         for (std::size_t i = start_[b]; i < start_[b + 1]; ++i) f(items_[i]);
       }
     }
@@ -56,13 +60,19 @@ class PointIndex {
 // stays valid, and `pos` tells where each first edge stands now (-1 once removed).
 struct ShrinkingEdgeSet {
   void Build(const LineList& edges);
-  // Removes the flagged positions from `edges` (the current set), keeping the rest in order.
-  void Remove(LineList& edges, const std::vector<char>& dropped, std::vector<int>* removed = nullptr);
+  // Takes edge f (a first index) out of the set at once; the current list follows at the next Compact.
+  void Kill(std::size_t f) {
+    pos[f] = -1;
+    --alive;
+  }
+  // Brings `edges` (the current list) down to the live edges, in order.
+  void Compact(LineList& edges);
 
   LineList first;
   PointIndex index;
-  std::vector<int> pos;   // first index -> current position
-  std::vector<int> from;  // current position -> first index
+  std::vector<int> pos;   // first index -> position in the current list, -1 once removed
+  std::vector<int> from;  // position in the current list -> first index
+  std::size_t alive = 0;
 };
 
 // A uniform grid of square cells over a rectangle, each cell listing the items registered over it. An item
