@@ -80,7 +80,7 @@ int RunApplication(QApplication& /*app*/, const AppOptions& options) {
     bool ok = window.SaveTabScreenshots(options.screenshotDir);
     drawingWindow.canvas()->ZoomExtents();
     QApplication::processEvents();
-    ok = drawingWindow.grab().save(QDir(options.screenshotDir).filePath(QStringLiteral("drawing.png"))) && ok;
+    ok = drawingWindow.grab().save(QDir(options.screenshotDir).filePath(QStringLiteral("drawing-window.png"))) && ok;
     return ok ? 0 : 1;
   }
   QObject::connect(&window, &TForm1::closing, &window, finish);

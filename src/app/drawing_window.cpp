@@ -204,6 +204,9 @@ bool DrawingWindow::OpenFile(const QString& path) {
   drawing_ = std::move(*result.drawing);
   fileName_ = path;
   DrawingReplaced();
+  AppendHistory(QStringLiteral("図面を開きました: %1 (%2 個の図形)\n")
+                    .arg(QFileInfo(path).fileName())
+                    .arg(drawing_.ModelSpace().size()));
   const std::string dropped = result.DroppedMessage();
   if (!dropped.empty()) AppendHistory(Q(dropped) + '\n');
   if (result.paperSpaceSkipped > 0) {

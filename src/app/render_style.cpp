@@ -32,7 +32,7 @@ QColor AciColor(int aci, CanvasTheme theme) {
     const int hue = (aci / 10 - 1) * 15;
     const int shade = (aci % 10) / 2;
     const bool pale = (aci % 2) == 1;
-    return QColor::fromHsv(hue, pale ? 127 : 255, values[shade]);
+    return QColor::fromHsv(hue, pale ? 127 : 255, values[shade]).toRgb();
   }
   return theme == CanvasTheme::Dark ? QColor(255, 255, 255) : QColor(0, 0, 0);
 }

@@ -447,13 +447,16 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 bool TForm1::SaveTabScreenshots(const QString& dir) {
+  // File names by tab, romanised so they travel well in links.
+  static const char* const kNames[] = {"tab0-jikoku", "tab1-toujikan", "tab2-tokuteiten", "tab3-tenku1",
+                                       "tab4-tenku2", "tab5-settei1",  "tab6-settei2"};
   QDir().mkpath(dir);
   bool ok = true;
   const int current = pageControl_->currentIndex();
-  for (int i = 0; i < pageControl_->count(); ++i) {
+  for (int i = 0; i < pageControl_->count() && i < 7; ++i) {
     pageControl_->setCurrentIndex(i);
     QApplication::processEvents();
-    ok = grab().save(QDir(dir).filePath(QStringLiteral("tab%1.png").arg(i))) && ok;
+    ok = grab().save(QDir(dir).filePath(QString::fromUtf8(kNames[i]) + QStringLiteral(".png"))) && ok;
   }
   pageControl_->setCurrentIndex(current);
   return ok;
