@@ -62,15 +62,20 @@ void CommandLine::EndRequest(const std::string& answer, bool cancelled) {
 
 void CommandLine::Type(std::string_view text) {
   queued_.append(text);
-  if (running_) return;  // typed from inside a request: taken once the current step returns
+  // Typed while a step waits for the user (the window lets the user type meanwhile): taken once that
+  // step has returned, so a command never starts in the middle of another one's request.
+  if (running_ || inRequest_) return;
   running_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{running_};  // an exception from a provider must not leave the line deaf
   while (!queued_.empty()) {
     const char c = queued_.front();
     queued_.erase(queued_.begin());
     Feed(c);
     if (queued_.empty()) AskUserWhileIdleInput();
   }
-  running_ = false;
 }
 
 void CommandLine::Feed(char c) {
