@@ -1,0 +1,86 @@
+// The whole time shadow diagram (8:00 to 16:00 every half hour) through the command on a headless host,
+// on generated districts of boxes. Arguments: buildings, diagram threads (0 = the machine's cores).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app/shell/controls.h"
+#include "app/shell/shared_tables.h"
+#include "app/shell/user_interface.h"
+#include "host/automation.h"
+#include "host/host_channel.h"
+#include "host/scripted_user.h"
+#include "model/building_model.h"
+#include "shadow/study_context.h"
+#include "shadow/time_shadow.h"
+
+namespace {
+
+using namespace tovi;
+
+// A square grid of rectangular buildings 8–20 m wide and deep, 6–45 m high, on 30 m plots; a fixed
+// generator keeps every run on the same district.
+std::vector<AcquiredEntity> District(int buildings) {
+  std::uint32_t seed = 12345;
+  const auto next = [&](int lo, int hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(hi - lo + 1));
+  };
+  int side = 1;
+  while (side * side < buildings) ++side;
+  std::vector<AcquiredEntity> district;
+  for (int i = 0; i < buildings; ++i) {
+    const double x = (i % side) * 30000.0, y = (i / side) * 30000.0;
+    const double w = next(8, 20) * 1000.0, d = next(8, 20) * 1000.0;
+    AcquiredEntity e;
+    e.className = kClassPolyline;
+    e.handle = std::to_string(i + 1);
+    e.closed = true;
+    e.thickness = next(6, 45) * 1000.0;
+    e.coordinates = {x, y, x + w, y, x + w, y + d, x, y + d};
+    district.push_back(std::move(e));
+  }
+  return district;
+}
+
+void BM_TimeShadowDiagram(benchmark::State& state) {
+  BuildingModel model;
+  model.Acquire(District(static_cast<int>(state.range(0))));
+  Controls controls;
+  controls.setText("Edit11", "0.5");
+  FormState form;
+  SharedState shared;
+  RecordingUserInterface ui;
+  std::size_t entities = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto drawing = std::make_unique<Drawing>();
+    ScriptedUser user;
+    AcadApplication app(*drawing, user);
+    HostChannel channel(&app, HostChannel::Hooks{{}, [](int) {}, {}, {}});
+    StudyContext ctx(controls, form, shared, ui, channel, model);
+    ctx.diagramThreads = static_cast<unsigned>(state.range(1));
+    state.ResumeTiming();
+    Button3Click(ctx);
+    state.PauseTiming();
+    entities = drawing->ModelSpace().size();
+    drawing.reset();
+    state.ResumeTiming();
+  }
+  state.counters["entities"] = static_cast<double>(entities);
+  state.counters["lines"] = static_cast<double>(model.ReferenceLines.size());
+}
+
+BENCHMARK(BM_TimeShadowDiagram)
+    ->ArgNames({"buildings", "threads"})
+    ->Args({100, 0})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
