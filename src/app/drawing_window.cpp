@@ -85,10 +85,8 @@ DrawingWindow::DrawingWindow(Drawing& drawing, UserInterface& ui, QWidget* paren
   DrawingReplaced();
 }
 
-DrawingWindow::~DrawingWindow() {
-  drawing_.SetChangeListener(nullptr);
-  if (host_ != nullptr) host_->commandLine().SetHistoryListener(nullptr);
-}
+// The host is not touched here: it may already be gone (it is made after this window and so ends first).
+DrawingWindow::~DrawingWindow() { drawing_.SetChangeListener(nullptr); }
 
 void DrawingWindow::AttachHost(AcadApplication& host) {
   host_ = &host;

@@ -14,6 +14,7 @@
 #include "app/drawing_window.h"
 #include "app/shell/user_interface.h"
 #include "host/automation.h"
+#include "host/command_line.h"
 #include "host/dxf.h"
 #include "kernel/tolerances.h"
 
@@ -180,6 +181,24 @@ TEST_F(DrawingWindowTest, AutomationRequestsShowInTheHistory) {
   EXPECT_TRUE(window.historyText().contains(QStringLiteral("基点を指示")));
   WhenWaiting([&] { QTest::keyClick(canvas(), Qt::Key_Escape); });
   EXPECT_THROW(host.ActiveDocument().Utility().GetPoint(std::nullopt, "基点を指示: "), UserCancelled);
+}
+
+TEST_F(DrawingWindowTest, CommandsTypedOnTheCommandLineAskTheCanvas) {
+  window.AttachHost(host);
+  int asked = 0;
+  WhenWaiting([&] {
+    ++asked;
+    if (asked == 1) Click(Screen(0, 5));
+    if (asked == 2) Click(Screen(10, 5));
+    if (asked == 3) QTest::keyClick(canvas(), Qt::Key_Escape);
+  });
+  window.TypeCommand("LINE");
+  EXPECT_EQ(asked, 3);
+  ASSERT_EQ(drawing.ModelSpace().size(), 3u);
+  const Entity* added = drawing.Find(drawing.ModelSpace().back());
+  ASSERT_EQ(added->kind, EntityKind::Line);
+  EXPECT_NEAR(added->end.x, 10, 0.1);
+  EXPECT_EQ(window.promptText().toStdString(), host.commandLine().EditLine());
 }
 
 std::string WriteTemp(const QTemporaryDir& dir, const char* name, const std::string& content) {
