@@ -349,7 +349,7 @@ SetVarResult Drawing::SetVariable(std::string_view name, std::string value) {
 // ---- undo ----
 
 void Drawing::Record(UndoAction inverse) {
-  if (replaying_) return;
+  if (replaying_ || !recording_) return;
   if (undoDepth_ == 0 || undoGroups_.empty()) undoGroups_.emplace_back();
   undoGroups_.back().push_back(std::move(inverse));
 }

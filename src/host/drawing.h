@@ -155,6 +155,8 @@ class Drawing {
   std::size_t UndoGroupCount() const { return undoGroups_.size(); }
   // Drops the undo history (after loading, say).
   void ClearUndo();
+  // While off, changes are not recorded (a loader filling a fresh drawing has nothing to undo).
+  void SetUndoRecording(bool on) { recording_ = on; }
 
   // ---- notifications ----
   using ChangeListener = std::function<void(const DrawingChange&)>;
@@ -197,6 +199,7 @@ class Drawing {
   std::vector<std::vector<UndoAction>> undoGroups_;
   int undoDepth_ = 0;
   bool replaying_ = false;
+  bool recording_ = true;
 
   ChangeListener listener_;
   std::string sourcePath_;

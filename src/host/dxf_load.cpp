@@ -57,6 +57,7 @@ class Loader {
   Loader(const Groups& groups, DxfLoadResult& result) : g_(groups), result_(result) {}
 
   void Run() {
+    drawing.SetUndoRecording(false);
     while (true) {
       const DxfGroup& head = At(i_);
       if (head.code == 999) {
@@ -405,6 +406,7 @@ class Loader {
     if (insunits_) drawing.fileInfo.insunits = *insunits_;
     drawing.MarkLoaded();
     drawing.ClearUndo();
+    drawing.SetUndoRecording(true);
   }
 
   const Groups& g_;

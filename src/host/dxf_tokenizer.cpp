@@ -1,6 +1,7 @@
 // The DXF group tokenizer: line numbers for messages, tolerant of CR LF and stray blanks.
 #include "host/dxf_tokenizer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -35,22 +36,34 @@ std::optional<long long> ParseInteger(std::string_view s) {
   return std::nullopt;
 }
 
-// Splits into lines on LF (a CR before it is dropped); files with CR alone end their lines with CR.
-std::vector<std::string_view> SplitLines(std::string_view content) {
-  std::vector<std::string_view> lines;
-  const bool crOnly = content.find('\n') == std::string_view::npos && content.find('\r') != std::string_view::npos;
-  const char end = crOnly ? '\r' : '\n';
-  std::size_t pos = 0;
-  while (pos < content.size()) {
-    std::size_t next = content.find(end, pos);
-    if (next == std::string_view::npos) next = content.size();
-    std::string_view line = content.substr(pos, next - pos);
+// Hands out lines one at a time: LF ends a line (a CR before it is dropped); files with CR alone end
+// their lines with CR.
+class LineCursor {
+ public:
+  explicit LineCursor(std::string_view content)
+      : content_(content),
+        end_(content.find('\n') == std::string_view::npos && content.find('\r') != std::string_view::npos ? '\r'
+                                                                                                          : '\n') {}
+  bool AtEnd() const { return pos_ >= content_.size(); }
+  int Number() const { return number_; }  // of the line Next() will return
+  std::string_view Next() {
+    std::size_t next = content_.find(end_, pos_);
+    if (next == std::string_view::npos) next = content_.size();
+    std::string_view line = content_.substr(pos_, next - pos_);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    pos = next + 1;
+    pos_ = next + 1;
+    ++number_;
+    return line;
   }
-  return lines;
-}
+  // True when nothing but blank lines is left.
+  bool OnlyBlanksLeft() const { return TrimDxf(content_.substr(std::min(pos_, content_.size()))).empty(); }
+
+ private:
+  std::string_view content_;
+  char end_;
+  std::size_t pos_ = 0;
+  int number_ = 1;
+};
 
 }  // namespace
 
@@ -82,29 +95,31 @@ int DxfGroup::Integer() const {
 
 DxfTokens TokenizeDxf(std::string_view content) {
   DxfTokens out;
-  const std::vector<std::string_view> lines = SplitLines(content);
+  // Roughly one group per 14 bytes in typical files; a guess that saves most regrowth.
+  out.groups.reserve(content.size() / 14 + 16);
+  LineCursor lines(content);
   auto fail = [&out](int line, std::string what) {
     out.error = std::move(what);
     out.errorLine = line;
     return out;
   };
-  std::size_t i = 0;
-  while (i < lines.size()) {
-    const int codeLine = static_cast<int>(i) + 1;
-    const std::string_view codeText = TrimDxf(lines[i]);
+  int lastLine = 0;
+  while (!lines.AtEnd()) {
+    const int codeLine = lines.Number();
+    const std::string_view codeText = TrimDxf(lines.Next());
+    lastLine = codeLine;
     if (codeText.empty()) {
       // Blank lines after the last group are harmless; a blank code line elsewhere is not.
-      std::size_t j = i;
-      while (j < lines.size() && TrimDxf(lines[j]).empty()) ++j;
-      if (j == lines.size()) break;
+      if (lines.OnlyBlanksLeft()) break;
       return fail(codeLine, "グループコードの行が空です");
     }
     int code = 0;
     const auto [ptr, ec] = std::from_chars(codeText.data(), codeText.data() + codeText.size(), code);
     if (ec != std::errc() || ptr != codeText.data() + codeText.size() || code < -5 || code > 1071)
       return fail(codeLine, "グループコードが整数ではありません: \"" + std::string(codeText.substr(0, 40)) + "\"");
-    if (i + 1 >= lines.size()) return fail(codeLine, "グループコードの後に値の行がありません（ファイルが途中で切れています）");
-    std::string_view value = lines[i + 1];
+    if (lines.AtEnd()) return fail(codeLine, "グループコードの後に値の行がありません（ファイルが途中で切れています）");
+    std::string_view value = lines.Next();
+    lastLine = codeLine + 1;
     const DxfValueKind kind = DxfValueKindOf(code);
     if (!(code == 1 || code == 3)) value = TrimDxf(value);
     if (kind == DxfValueKind::Real && !ParseReal(value))
@@ -114,11 +129,9 @@ DxfTokens TokenizeDxf(std::string_view content) {
       return fail(codeLine + 1, "グループ " + std::to_string(code) + " の値が整数ではありません: \"" +
                                     std::string(value.substr(0, 40)) + "\"");
     out.groups.push_back(DxfGroup{code, value, codeLine});
-    i += 2;
     if (code == 0 && value == "EOF") return out;
   }
-  const int last = static_cast<int>(lines.size());
-  return fail(last == 0 ? 1 : last, "EOF がありません（ファイルが途中で切れています）");
+  return fail(lastLine == 0 ? 1 : lastLine, "EOF がありません（ファイルが途中で切れています）");
 }
 
 }  // namespace tovi
