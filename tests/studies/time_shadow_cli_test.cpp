@@ -1,0 +1,130 @@
+// The shadow commands through tovi-cli on the bundled sample: the saved diagram read back by our reader
+// and by an independent one, and the scripted answers of each command.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "cli/cli.h"
+#include "host/dxf.h"
+
+namespace tovi {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSample = std::string(TOVI_FIXTURES) + "/../../samples/district.dxf";
+
+class ShadowCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("tovi_shadow_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    output = (dir / "out.dxf").string();
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  int Run(std::vector<std::string> args) {
+    out.str("");
+    err.str("");
+    args.insert(args.begin(), kSample);
+    return RunCli(args, out, err, CliEnvironment{"tovi-cli", dir.string()});
+  }
+  Drawing Saved() {
+    auto loaded = LoadDxf(output);
+    EXPECT_TRUE(loaded.ok()) << loaded.error;
+    return std::move(*loaded.drawing);
+  }
+  static std::size_t ModelSpaceCount(const std::string& path) {
+    auto loaded = LoadDxf(path);
+    return loaded.ok() ? loaded.drawing->ModelSpace().size() : 0;
+  }
+
+  fs::path dir;
+  std::string output;
+  std::ostringstream out, err;
+};
+
+TEST_F(ShadowCliTest, TheSampleDiagramIsSavedAsClosedLabelledOutlines) {
+  const std::string picture = (dir / "out.svg").string();
+  ASSERT_EQ(Run({"--select", "layer:建物", "acquire", "time-shadow", "-o", output, "--svg", picture}), 0) << err.str();
+  EXPECT_NE(err.str().find("図形が選択されました."), std::string::npos);
+
+  const Drawing saved = Saved();
+  int outlines = 0, labels = 0;
+  for (ObjectId id : saved.ModelSpace()) {
+    const Entity* e = saved.Find(id);
+    if (e->layer != "TOVI_JIKOKU") continue;
+    if (e->kind == EntityKind::LwPolyline) {
+      ++outlines;
+      EXPECT_TRUE(e->closed);
+    } else if (e->kind == EntityKind::Text) {
+      ++labels;
+      EXPECT_TRUE(std::regex_match(e->text, std::regex("(0[89]|1[0-6]):00"))) << e->text;
+    }
+  }
+  // Hourly by default: 9 times, and the district casts more than one shadow at each.
+  EXPECT_GT(outlines, 9);
+  EXPECT_EQ(labels, outlines);
+
+  const std::string script = (dir / "audit.py").string();
+  std::ofstream(script) << "import sys, ezdxf\n"
+                           "doc = ezdxf.readfile(sys.argv[1])\n"
+                           "auditor = doc.audit()\n"
+                           "for e in auditor.errors: print(e)\n"
+                           "n = sum(1 for e in doc.modelspace() if e.dxf.layer == 'TOVI_JIKOKU')\n"
+                           "sys.exit(1 if auditor.has_errors or n != " +
+                               std::to_string(outlines + labels) + " else 0)\n";
+  EXPECT_EQ(std::system(("/usr/bin/python3 " + script + " " + output).c_str()), 0);
+
+  std::ifstream svg(picture);
+  std::stringstream text;
+  text << svg.rdbuf();
+  EXPECT_EQ(text.str().rfind("<?xml", 0), 0u);
+  EXPECT_NE(text.str().find("08:00"), std::string::npos);
+}
+
+TEST_F(ShadowCliTest, EachCommandTakesItsScriptedAnswers) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    int exit;
+    const char* expected;  // in stdout + stderr
+  };
+  const Row rows[] = {
+      {"typed angle", {"--angle", "45", "true-north"}, 0, "Edit12\t45.0000"},
+      {"two picked points", {"--pick", "0,0", "--pick", "0,10", "true-north"}, 0, "Edit12\t90.0000"},
+      {"no answer", {"true-north"}, 1, "true-north"},
+      {"no model", {"time-shadow"}, 1, "acquire"},
+      {"zero interval", {"--select", "layer:建物", "--step", "0", "acquire", "time-shadow"}, 1, "時間間隔は 0 より大きい"},
+      {"nothing selected", {"--select", "none", "acquire", "animate"}, 1, "何も選択されませんでした."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(Run(row.args), row.exit);
+    EXPECT_NE((out.str() + err.str()).find(row.expected), std::string::npos) << out.str() << err.str();
+  }
+}
+
+TEST_F(ShadowCliTest, AnimationLeavesTheDrawingAndThePreviewIsPlaced) {
+  ASSERT_EQ(Run({"--select", "layer:建物", "acquire", "animate", "-o", output}), 0) << err.str();
+  EXPECT_EQ(ModelSpaceCount(output), ModelSpaceCount(kSample));
+
+  ASSERT_EQ(Run({"--select", "layer:建物", "--place", "200000,0", "acquire", "preview", "-o", output}), 0) << err.str();
+  const Drawing saved = Saved();
+  int lines = 0;
+  for (ObjectId id : saved.ModelSpace()) {
+    const Entity* e = saved.Find(id);
+    if (e->kind == EntityKind::Line && e->color != kColorByLayer) ++lines;
+  }
+  EXPECT_GT(lines, 100);
+  EXPECT_EQ(saved.FindBlock("TOVI_1"), nullptr);
+}
+
+}  // namespace
+}  // namespace tovi
