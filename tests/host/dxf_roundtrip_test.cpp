@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sstream>
 
 #include "host/dxf.h"
 #include "kernel/tolerances.h"
@@ -175,39 +176,58 @@ TEST(DxfRoundTrip, JapaneseIsWrittenAsShiftJisWithEscapesForTheRest) {
   EXPECT_NE(text.find("\nMTEXT\n"), std::string::npos) << "a text of several lines goes out as MTEXT";
 }
 
-// The independent reader's audit; skipped where python3-ezdxf is not installed.
-TEST(DxfRoundTrip, IndependentReaderAuditsTheFileWithoutErrors) {
+// The independent reader's audit of our files: a drawing built here (whole and the added-only export)
+// and the other writers' files passed through us. Skipped where python3-ezdxf is not installed.
+TEST(DxfRoundTrip, IndependentReaderAuditsTheFilesWithoutErrors) {
   if (std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "python3-ezdxf is not installed: the independent check did not run";
   const fs::path dir = FreshDir();
-  struct Case {
-    const char* name;
-    DxfSaveOptions options;
+  std::vector<std::pair<std::string, int>> files;  // name, entities written
+  auto save = [&](const std::string& name, const Drawing& d, const DxfSaveOptions& options) {
+    const DxfSaveResult saved = SaveDxf(d, dir / name, options);
+    ASSERT_TRUE(saved.ok) << saved.error;
+    files.emplace_back(name, saved.entitiesWritten);
   };
   DxfSaveOptions onlyAdded;
   onlyAdded.onlyAddedAfterLoad = true;
-  Drawing d = SampleDrawing();
-  for (const Case& c : {Case{"whole", {}}, Case{"added", onlyAdded}}) {
-    const fs::path file = dir / (std::string(c.name) + ".dxf");
-    const fs::path report = dir / (std::string(c.name) + ".txt");
-    const DxfSaveResult saved = SaveDxf(d, file, c.options);
-    ASSERT_TRUE(saved.ok) << saved.error;
-    const std::string command =
-        "/usr/bin/python3 -c \"import sys, ezdxf\n"
-        "doc = ezdxf.readfile(sys.argv[1])\n"
-        "a = doc.audit()\n"
-        "print(len(a.errors), len(a.fixes), len(doc.modelspace()))\n"
-        "[print(e.message) for e in a.errors + a.fixes]\n"
-        "sys.exit(1 if a.has_errors else 0)\" " +
-        file.string() + " > " + report.string() + " 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << c.name << ":\n" << ReadAll(report);
-    std::istringstream numbers(ReadAll(report));
+  const Drawing sample = SampleDrawing();
+  save("whole.dxf", sample, {});
+  save("added.dxf", sample, onlyAdded);
+  for (const char* fixture : {"r12_polyline.dxf", "r2000_sjis.dxf", "r2018_utf8.dxf"}) {
+    const DxfLoadResult loaded = LoadDxf(std::string(TOVI_FIXTURES) + "/host/" + fixture);
+    ASSERT_TRUE(loaded.ok()) << loaded.error;
+    save(std::string("resaved_") + fixture, *loaded.drawing, {});
+  }
+  const fs::path report = dir / "audit.txt";
+  std::string command =
+      "/usr/bin/python3 -c \"import sys, ezdxf\n"
+      "for p in sys.argv[1:]:\n"
+      "    doc = ezdxf.readfile(p)\n"
+      "    a = doc.audit()\n"
+      "    print(len(a.errors), len(a.fixes), len(doc.modelspace()))\n"
+      "    [print('#', e.message) for e in a.errors + a.fixes]\n"
+      "\"";
+  for (const auto& [name, count] : files) command += " " + (dir / name).string();
+  command += " > " + report.string() + " 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << ReadAll(report);
+  std::istringstream lines(ReadAll(report));
+  std::string line;
+  std::size_t index = 0;
+  while (std::getline(lines, line)) {
+    if (line.starts_with("#")) {
+      ADD_FAILURE() << "audit message: " << line;
+      continue;
+    }
+    ASSERT_LT(index, files.size()) << line;
+    std::istringstream numbers(line);
     int errors = -1, fixes = -1, entities = -1;
     numbers >> errors >> fixes >> entities;
-    EXPECT_EQ(errors, 0) << ReadAll(report);
-    EXPECT_EQ(fixes, 0) << ReadAll(report);
-    EXPECT_EQ(entities, saved.entitiesWritten);
+    EXPECT_EQ(errors, 0) << files[index].first;
+    EXPECT_EQ(fixes, 0) << files[index].first;
+    EXPECT_EQ(entities, files[index].second) << files[index].first;
+    ++index;
   }
+  EXPECT_EQ(index, files.size());
   fs::remove_all(dir);
 }
 
