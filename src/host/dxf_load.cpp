@@ -267,9 +267,12 @@ class Loader {
       ++result_.paperSpaceSkipped;
       return;
     }
+    // Attribute values of a reference are not kept; say so rather than lose them silently.
+    for (std::size_t k = 1; k < parts.size(); ++k)
+      if (parts[k].type == "ATTRIB") Drop("ATTRIB");
     std::optional<Entity> e = Build(parts);
     if (!e) {
-      Drop(r.type);
+      Drop(r.type == "POLYLINE" ? std::string_view("POLYLINE(メッシュ)") : r.type);
       return;
     }
     ReadCommon(r, *e);

@@ -217,6 +217,18 @@ TEST(DxfLoad, EveryTruncationIsAnErrorNeverACrash) {
   }
 }
 
+TEST(DxfLoad, AttributesAndMeshesAreCountedNotKept) {
+  const DxfLoadResult r = LoadDxfFromString(
+      Wrap("  0\nINSERT\n  2\nB\n 66\n1\n  0\nATTRIB\n  1\nv\n  0\nATTRIB\n  1\nw\n  0\nSEQEND\n"
+           "  0\nPOLYLINE\n 70\n64\n  0\nVERTEX\n 10\n0\n  0\nSEQEND\n  0\nLINE\n"),
+      "attrib.dxf");
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(r.DroppedMessage(), "保持されない図形: ATTRIB 2, POLYLINE(メッシュ) 1");
+  ASSERT_EQ(r.drawing->ModelSpace().size(), 2u);
+  EXPECT_EQ(r.drawing->Find(r.drawing->ModelSpace()[0])->blockName, "B");
+  EXPECT_EQ(r.drawing->Find(r.drawing->ModelSpace()[1])->kind, EntityKind::Line);
+}
+
 TEST(DxfLoad, MissingFileIsAClearError) {
   const DxfLoadResult r = LoadDxf("/nonexistent/folder/site.dxf");
   EXPECT_FALSE(r.ok());
