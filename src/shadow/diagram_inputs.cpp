@@ -32,6 +32,10 @@ bool ReadDiagramInputs(const Controls& controls, const SharedState& shared, Form
     if (error) *error = "時間間隔は 0 より大きい値を入力して下さい．";
     return false;
   }
+  if ((T1 - T0) / step > kMaxDiagramTimes) {
+    if (error) *error = "時間間隔が小さすぎます．";
+    return false;
+  }
   form.GB_idodo = deg;
   form.GB_idohun = min;
   form.GB_idobyou = sec;

@@ -11,6 +11,10 @@
 
 namespace tovi {
 
+// More times than this in one diagram is a mistyped interval, not a study: refused before the times are
+// laid out, which would otherwise take memory without bound.
+inline constexpr double kMaxDiagramTimes = 100000.0;
+
 struct DiagramInputs {
   SunSetup sun;
   double h = 0.0;      // measurement plane, drawing units (the edit holds metres)
@@ -24,8 +28,9 @@ struct DiagramInputs {
 };
 
 // Reads latitude, season, north, plane height, times, layer, text height and label form, mirrors them in
-// the GB_ fields and prepares the sun. A number that does not parse, and an interval of 0 or less (the
-// time loop would never end), give false with a message for the user; nothing else is touched then.
+// the GB_ fields and prepares the sun. A number that does not parse, an interval of 0 or less (the time
+// loop would never end) and one so small that the day holds more than kMaxDiagramTimes steps give false
+// with a message for the user; nothing else is touched then.
 bool ReadDiagramInputs(const Controls& controls, const SharedState& shared, FormState& form, DiagramInputs& in,
                        std::string* error);
 

@@ -197,6 +197,7 @@ TEST_F(TimeShadowTest, BadInputIsRefusedBeforeAnythingIsTouched) {
   const Row rows[] = {
       {"Edit11", "0", "時間間隔は 0 より大きい値を入力して下さい．"},
       {"Edit11", "-0.5", "時間間隔は 0 より大きい値を入力して下さい．"},
+      {"Edit11", "1e-300", "時間間隔が小さすぎます．"},
       {"Edit4", "4m", "'4m'"},
       {"Edit2", "", "''"},
       {"Edit38", "nan", "'nan'"},
