@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cstddef>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "kernel/engine.h"
@@ -40,9 +41,11 @@ struct Extent {
   double Magnitude() const {
     return std::max({std::fabs(xmin), std::fabs(ymin), std::fabs(xmax), std::fabs(ymax), xmax - xmin, ymax - ymin});
   }
-  void ResetGrid(SegmentGrid& grid, std::size_t lines, std::size_t items) const {
-    const double mean = totalLength / static_cast<double>(std::max<std::size_t>(lines, 1));
-    grid.Reset(xmin, ymin, xmax, ymax, CellHint(xmax - xmin, ymax - ymin, mean, lines), items);
+  // A grid over the lines' extent; `points` > 0 sizes it for that many points instead of for the lines.
+  void ResetGrid(SegmentGrid& grid, std::size_t lines, std::size_t points = 0) const {
+    const double mean = points > 0 ? 0.0 : totalLength / static_cast<double>(std::max<std::size_t>(lines, 1));
+    const std::size_t items = points > 0 ? points : lines;
+    grid.Reset(xmin, ymin, xmax, ymax, CellHint(xmax - xmin, ymax - ymin, mean, items), items);
   }
 };
 
@@ -115,10 +118,20 @@ class DistinctEnds {
       if (d < 0 || Same(points_[static_cast<std::size_t>(d)], p)) return d;
     }
   }
+  // Calls f(line) for each line after `after` with an end on the point. Ends of lines up to `after`, and
+  // ends that have moved away, can never be wanted again and are unlinked on the way.
   template <class F>
-  void ForEnds(int point, F&& f) const {
-    for (int n = head_[static_cast<std::size_t>(point)]; n >= 0; n = nodes_[static_cast<std::size_t>(n)].next) {
-      f(static_cast<std::size_t>(nodes_[static_cast<std::size_t>(n)].end));
+  void ForLinesAfter(int point, std::size_t after, F&& f) {
+    int* link = &head_[static_cast<std::size_t>(point)];
+    while (*link >= 0) {
+      Node& node = nodes_[static_cast<std::size_t>(*link)];
+      const std::size_t end = static_cast<std::size_t>(node.end);
+      if ((end >> 1) <= after || endPoint_[end] != point) {
+        *link = node.next;
+        continue;
+      }
+      f(end >> 1);
+      link = &node.next;
     }
   }
 
@@ -161,6 +174,41 @@ class DistinctEnds {
   std::vector<int> endPoint_;
 };
 
+// Remembers a yes/no answer per exact point: the edges of a split set share their ends two to four times.
+class PointMemo {
+ public:
+  void Reset(std::size_t points) {
+    std::size_t slots = 16;
+    while (slots < 2 * points) slots *= 2;
+    keys_.resize(slots);
+    answers_.assign(slots, -1);
+  }
+  template <class F>
+  bool Answer(const TAcadPoint& p, F&& compute) {
+    std::uint64_t x = 0, y = 0;
+    const double px = p.x + 0.0, py = p.y + 0.0;  // one bit pattern for ±0
+    std::memcpy(&x, &px, sizeof x);
+    std::memcpy(&y, &py, sizeof y);
+    std::uint64_t h = x * 0x9E3779B97F4A7C15ULL ^ (y + 0x632BE59BD9B4E019ULL);
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ULL;
+    h ^= h >> 32;
+    const std::size_t mask = keys_.size() - 1;
+    for (std::size_t s = h & mask;; s = (s + 1) & mask) {
+      if (answers_[s] < 0) {
+        keys_[s] = {x, y};
+        answers_[s] = compute(p) ? 1 : 0;
+        return answers_[s] == 1;
+      }
+      if (keys_[s].first == x && keys_[s].second == y) return answers_[s] == 1;
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> keys_;
+  std::vector<signed char> answers_;
+};
+
 void ShadowEngine::MergeCollinearFast() {
   const std::size_t n = WorkLines.size();
   if (n < 2) return;
@@ -169,7 +217,7 @@ void ShadowEngine::MergeCollinearFast() {
   DistinctEnds ends(WorkLines);
   const std::vector<TAcadPoint>& at = ends.Points();
   SegmentGrid grid;
-  extent.ResetGrid(grid, at.size(), at.size());
+  extent.ResetGrid(grid, n, at.size());
   for (std::size_t d = 0; d < at.size(); ++d) grid.Insert(static_cast<int>(d), at[d], at[d], 0.0);
   grid.Freeze();
 
@@ -193,20 +241,25 @@ void ShadowEngine::MergeCollinearFast() {
     grid.Visit(line.st, line.ed, reach, [&](int d) {
       const TAcadPoint& p = at[static_cast<std::size_t>(d)];
       if (p.x < xlo || p.x > xhi || p.y < ylo || p.y > yhi || !LiesOn(line, L, p)) return;
-      ends.ForEnds(d, [&](std::size_t end) {
-        const std::size_t k = end >> 1;
-        if (k > c && ends.EndPoint(end) == d) candidates.Add(static_cast<int>(k));
-      });
+      ends.ForLinesAfter(d, c, [&](std::size_t k) { candidates.Add(static_cast<int>(k)); });
     });
     for (int k : candidates.Sorted()) {
       TLineEnt& o = WorkLines[static_cast<std::size_t>(k)];
       if (FarOffLine(line, L, o.st, rounding) || FarOffLine(line, L, o.ed, rounding)) continue;
       if (!MergePartner(line, L, o)) continue;
-      AbsorbInto(line, o);
-      // o's new ends are copies of ends that exist already; it must be found from them from now on.
+      // o's new ends are copies of four ends that exist already; it must be found from them from now on.
       const std::size_t first = 2 * static_cast<std::size_t>(k);
-      ends.MoveEnd(first, ends.Find(o.st));
-      ends.MoveEnd(first + 1, ends.Find(o.ed));
+      const TAcadPoint sources[4] = {line.st, line.ed, o.st, o.ed};
+      const int ids[4] = {ends.EndPoint(2 * c), ends.EndPoint(2 * c + 1), ends.EndPoint(first), ends.EndPoint(first + 1)};
+      AbsorbInto(line, o);
+      auto idOf = [&](const TAcadPoint& p) {
+        for (int i = 0; i < 4; ++i) {
+          if (sources[i].x == p.x && sources[i].y == p.y) return ids[i];
+        }
+        return ends.Find(p);
+      };
+      ends.MoveEnd(first, idOf(o.st));
+      ends.MoveEnd(first + 1, idOf(o.ed));
       dropped[c] = 1;
       break;
     }
@@ -291,7 +344,7 @@ void ShadowEngine::SplitAtCrossingsFast() {
   const Extent extent(extended);
   const double rounding = RoundingAllowance(extent.Magnitude());
   SegmentGrid grid;
-  extent.ResetGrid(grid, n, n);
+  extent.ResetGrid(grid, n);
   for (std::size_t j = 0; j < n; ++j) grid.Insert(static_cast<int>(j), extended[j].st, extended[j].ed, rounding);
   CandidateSet candidates(n);
   OutlineEdges.reserve(OutlineEdges.size() + 4 * n);
@@ -397,6 +450,17 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
   for (std::size_t f = 0; f < unsureList.size(); ++f) unsureList[f] = static_cast<int>(f);
   std::vector<int> removed;
   auto markNeighbours = [&] {
+    if (removed.size() > edges.alive) {
+      // Cheaper to look at every edge left than at the neighbours of so many.
+      for (std::size_t k = 0; k < OutlineEdges.size(); ++k) {
+        const std::size_t g = static_cast<std::size_t>(edges.from[k]);
+        if (edges.pos[g] < 0 || unsure[g]) continue;
+        unsure[g] = 1;
+        unsureList.push_back(static_cast<int>(g));
+      }
+      removed.clear();
+      return;
+    }
     for (int f : removed) {
       const TLineEnt& r = edges.first[static_cast<std::size_t>(f)];
       for (const TAcadPoint* p : {&r.st, &r.ed}) {
@@ -404,7 +468,7 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
           const std::size_t g = static_cast<std::size_t>(item >> 1);
           if (edges.pos[g] < 0 || unsure[g]) return;
           const TLineEnt& e = edges.first[g];
-          if (SamePoint2D((item & 1) != 0 ? e.ed : e.st, *p, kCoincidence)) {
+          if (Coincide((item & 1) != 0 ? e.ed : e.st, *p)) {
             unsure[g] = 1;
             unsureList.push_back(static_cast<int>(g));
           }
@@ -420,13 +484,14 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
       const std::size_t g = static_cast<std::size_t>(item >> 1);
       if (g == self || edges.pos[g] < 0) return;
       const TLineEnt& e = edges.first[g];
-      found = SamePoint2D(p, (item & 1) != 0 ? e.ed : e.st, kCoincidence);
+      found = Coincide(p, (item & 1) != 0 ? e.ed : e.st);
     });
     return found;
   };
 
   TimeOutlines result;
   std::vector<int> checking;
+  PointMemo memo;
   for (;;) {
     edges.Compact(OutlineEdges);
     if (sink.cancelled && sink.cancelled()) {
@@ -446,8 +511,10 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
     if (sink.outline) sink.outline(WorkLines);
 
     const OutlineLocator outline(WorkLines, span);
+    memo.Reset(2 * OutlineEdges.size());
+    auto inside = [&](const TAcadPoint& p) { return outline.Contains(p); };
     for (std::size_t k = 0; k < OutlineEdges.size(); ++k) {
-      if (outline.Contains(OutlineEdges[k].st) || outline.Contains(OutlineEdges[k].ed)) {
+      if (memo.Answer(OutlineEdges[k].st, inside) || memo.Answer(OutlineEdges[k].ed, inside)) {
         removed.push_back(edges.from[k]);
       }
     }

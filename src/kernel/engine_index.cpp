@@ -112,18 +112,6 @@ void SegmentGrid::Reset(double xmin, double ymin, double xmax, double ymax, doub
   nodes_.reserve(items * 2);
 }
 
-long SegmentGrid::ColumnOf(double x) const {
-  const double c = std::floor((x - x0_) / cell_);
-  if (!(c > 0.0)) return 0;
-  return c >= static_cast<double>(nx_ - 1) ? nx_ - 1 : static_cast<long>(c);
-}
-
-long SegmentGrid::RowOf(double y) const {
-  const double r = std::floor((y - y0_) / cell_);
-  if (!(r > 0.0)) return 0;
-  return r >= static_cast<double>(ny_ - 1) ? ny_ - 1 : static_cast<long>(r);
-}
-
 void SegmentGrid::Insert(int item, const TAcadPoint& a, const TAcadPoint& b, double margin) {
   ForEachCell(a, b, margin, [&](std::size_t cell) {
     nodes_.push_back({item, head_[cell]});

@@ -105,8 +105,12 @@ class SegmentGrid {
  private:
   template <class F>
   void ForEachCell(const TAcadPoint& a, const TAcadPoint& b, double m, F&& f) const;
-  long ColumnOf(double x) const;
-  long RowOf(double y) const;
+  long ColumnOf(double x) const { return Clamped(std::floor((x - x0_) / cell_), nx_); }
+  long RowOf(double y) const { return Clamped(std::floor((y - y0_) / cell_), ny_); }
+  static long Clamped(double cell, long count) {
+    if (!(cell > 0.0)) return 0;
+    return cell >= static_cast<double>(count - 1) ? count - 1 : static_cast<long>(cell);
+  }
 
   struct Node {
     int item;

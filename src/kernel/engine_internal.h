@@ -12,6 +12,11 @@
 
 namespace tovi::engine_detail {
 
+// SamePoint2D at the coincidence tolerance, inlined for the hot loops of the fast steps.
+inline bool Coincide(const TAcadPoint& a, const TAcadPoint& b) {
+  return std::fabs(a.x - b.x) < kCoincidence && std::fabs(a.y - b.y) < kCoincidence;
+}
+
 // Drives the progress bar over a loop of `count` items: one step per item up to 100 items, otherwise one
 // step per (count div 100) items; back to 0 when the loop ends.
 class LoopProgress {
@@ -74,8 +79,7 @@ inline TLineEnt ExtendedLine(const TLineEnt& line) {
 
 // Same two end points in the same or the opposite direction.
 inline bool SameEdge(const TLineEnt& a, const TLineEnt& b) {
-  return (SamePoint2D(a.st, b.st, kCoincidence) && SamePoint2D(a.ed, b.ed, kCoincidence)) ||
-         (SamePoint2D(a.st, b.ed, kCoincidence) && SamePoint2D(a.ed, b.st, kCoincidence));
+  return (Coincide(a.st, b.st) && Coincide(a.ed, b.ed)) || (Coincide(a.st, b.ed) && Coincide(a.ed, b.st));
 }
 
 inline bool SameEnd(const TAcadPoint& p, const TLineEnt& e) {
