@@ -46,6 +46,7 @@ void DrawingCanvas::setMode(Mode mode, std::vector<std::string> typeFilter) {
   typeFilter_ = std::move(typeFilter);
   selection_.clear();
   base_.reset();
+  ghostBlock_.clear();
   leftPress_.reset();
   leftDragging_ = false;
   // The crosshair replaces the arrow while the canvas waits for a pick.
@@ -82,6 +83,11 @@ void DrawingCanvas::paintEvent(QPaintEvent*) {
   options.theme = theme_;
   options.highlighted = &highlighted;
   PaintDrawing(painter, *drawing_, view_, options);
+  if (!ghostBlock_.empty() && mode_ == Mode::Point && cursorInside_) {
+    Entity ghost = MakeInsert(ghostBlock_, TAcadPoint{cursorWorld_.x(), cursorWorld_.y(), 0.0}, {1.0, 1.0, 1.0},
+                              ghostRotation_);
+    PaintLooseEntity(painter, *drawing_, view_, ghost, options);
+  }
   PaintOverlay(painter);
 }
 

@@ -39,6 +39,13 @@ class DrawingCanvas : public QWidget {
   // A base point rubber-bands a line to the cursor during a point request.
   void setBasePoint(std::optional<QPointF> world) { base_ = world; update(); }
 
+  // A block drawn under the cursor during a point request, where it would be inserted; "" = none.
+  void setGhostBlock(std::string blockName, double rotation) {
+    ghostBlock_ = std::move(blockName);
+    ghostRotation_ = rotation;
+    update();
+  }
+
   // The selection gathered so far in Select mode, in the order picked.
   const std::vector<ObjectId>& selection() const { return selection_; }
   // Ids highlighted besides the selection (entities a command highlighted).
@@ -82,6 +89,8 @@ class DrawingCanvas : public QWidget {
   Mode mode_ = Mode::Idle;
   std::vector<std::string> typeFilter_;
   std::optional<QPointF> base_;
+  std::string ghostBlock_;
+  double ghostRotation_ = 0.0;
   std::vector<ObjectId> selection_;
   std::function<bool(ObjectId)> externalHighlight_;
 

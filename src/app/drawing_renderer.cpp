@@ -192,4 +192,13 @@ void PaintDrawing(QPainter& painter, const Drawing& drawing, const ViewTransform
   }
 }
 
+void PaintLooseEntity(QPainter& painter, const Drawing& drawing, const ViewTransform& view, const Entity& e,
+                      const RenderOptions& options) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  const Context ctx{painter, drawing, options};
+  PaintEntity(ctx, e, view.ToScreen(), Inherited{}, false, 0);
+  painter.restore();
+}
+
 }  // namespace tovi

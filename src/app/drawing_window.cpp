@@ -389,6 +389,8 @@ bool DrawingWindow::Wait(RequestKind kind, const std::string& prompt, const std:
   if (kind == RequestKind::Select) mode = DrawingCanvas::Mode::Select;
   canvas_->setMode(mode, typeFilter);
   if (base) canvas_->setBasePoint(QPointF(base->x, base->y));
+  // The block follows the cursor until it is placed.
+  if (!ghostBlock_.empty()) canvas_->setGhostBlock(ghostBlock_, ghostRotation_);
 
   // The user works in the drawing: the tool window gets out of the way unless a command already did that.
   const bool minimisedHere = !ui_.IsMinimized();
@@ -482,9 +484,13 @@ std::optional<std::vector<ObjectId>> DrawingWindow::SelectOnScreen(const Drawing
   return request_.selection;
 }
 
-std::optional<TAcadPoint> DrawingWindow::GetInsertionPoint(const Drawing&, const std::string&,
-                                                           const std::string& prompt, double) {
-  if (!Wait(RequestKind::Point, prompt, {}, std::nullopt)) return std::nullopt;
+std::optional<TAcadPoint> DrawingWindow::GetInsertionPoint(const Drawing&, const std::string& blockName,
+                                                           const std::string& prompt, double rotation) {
+  ghostBlock_ = blockName;
+  ghostRotation_ = rotation;
+  const bool answered = Wait(RequestKind::Point, prompt, {}, std::nullopt);
+  ghostBlock_.clear();
+  if (!answered) return std::nullopt;
   return request_.point;
 }
 

@@ -129,6 +129,8 @@ class DrawingWindow : public QMainWindow, public InteractionProvider {
   bool modified_ = false;
   Request request_;
   QString waitingPrompt_;
+  std::string ghostBlock_;
+  double ghostRotation_ = 0.0;
 };
 
 }  // namespace tovi

@@ -173,6 +173,24 @@ TEST_F(DrawingWindowTest, PointAngleAndEntityRequests) {
   EXPECT_EQ(pick->id, circle);
 }
 
+TEST_F(DrawingWindowTest, BlockFollowsTheCursorUntilPlaced) {
+  drawing.AddBlock("TOVI_1", {0, 0, 0});
+  drawing.AddEntityToBlock("TOVI_1", MakeCircle({0, 0, 0}, 3));
+  QColor rim, rimAfter;
+  WhenWaiting([&] {
+    const QPoint at = Screen(-20, 10);
+    Mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    rim = canvas()->grab().toImage().pixelColor(Screen(-17, 10));
+    Click(at);
+  });
+  const auto p = window.GetInsertionPoint(drawing, "TOVI_1", "挿入位置を指定: ", 0.0);
+  ASSERT_TRUE(p);
+  EXPECT_NEAR(p->x, -20, 0.1);
+  EXPECT_NEAR(p->y, 10, 0.1);
+  rimAfter = canvas()->grab().toImage().pixelColor(Screen(-17, 10));
+  EXPECT_NE(rim, rimAfter) << "the ghost is drawn while placing and gone afterwards";
+}
+
 TEST_F(DrawingWindowTest, AutomationRequestsShowInTheHistory) {
   window.AttachHost(host);
   WhenWaiting([&] { Click(Screen(2, 3)); });
