@@ -180,14 +180,15 @@ TEST_F(DrawingWindowTest, BlockFollowsTheCursorUntilPlaced) {
   WhenWaiting([&] {
     const QPoint at = Screen(-20, 10);
     Mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
-    rim = canvas()->grab().toImage().pixelColor(Screen(-17, 10));
+    // A point of the rim away from the crosshair's arms.
+    rim = canvas()->grab().toImage().pixelColor(Screen(-20 + 3 * M_SQRT1_2, 10 + 3 * M_SQRT1_2));
     Click(at);
   });
   const auto p = window.GetInsertionPoint(drawing, "TOVI_1", "挿入位置を指定: ", 0.0);
   ASSERT_TRUE(p);
   EXPECT_NEAR(p->x, -20, 0.1);
   EXPECT_NEAR(p->y, 10, 0.1);
-  rimAfter = canvas()->grab().toImage().pixelColor(Screen(-17, 10));
+  rimAfter = canvas()->grab().toImage().pixelColor(Screen(-20 + 3 * M_SQRT1_2, 10 + 3 * M_SQRT1_2));
   EXPECT_NE(rim, rimAfter) << "the ghost is drawn while placing and gone afterwards";
 }
 
