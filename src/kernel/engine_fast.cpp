@@ -64,7 +64,17 @@ class CandidateSet {
     items_.push_back(item);
   }
   const std::vector<int>& Sorted() {
-    std::sort(items_.begin(), items_.end());
+    if (items_.size() > 24) {
+      std::sort(items_.begin(), items_.end());
+      return items_;
+    }
+    // Short lists are the rule; insertion sort beats the general sort on them.
+    for (std::size_t i = 1; i < items_.size(); ++i) {
+      const int v = items_[i];
+      std::size_t j = i;
+      for (; j > 0 && items_[j - 1] > v; --j) items_[j] = items_[j - 1];
+      items_[j] = v;
+    }
     return items_;
   }
 
@@ -122,15 +132,20 @@ class DistinctEnds {
   // ends that have moved away, can never be wanted again and are unlinked on the way.
   template <class F>
   void ForLinesAfter(int point, std::size_t after, F&& f) {
-    int* link = &head_[static_cast<std::size_t>(point)];
+    const std::size_t pt = static_cast<std::size_t>(point);
+    int* link = &head_[pt];
+    int last = -1;
     while (*link >= 0) {
-      Node& node = nodes_[static_cast<std::size_t>(*link)];
+      const int at = *link;
+      Node& node = nodes_[static_cast<std::size_t>(at)];
       const std::size_t end = static_cast<std::size_t>(node.end);
       if ((end >> 1) <= after || endPoint_[end] != point) {
         *link = node.next;
+        if (tail_[pt] == at) tail_[pt] = last;
         continue;
       }
       f(end >> 1);
+      last = at;
       link = &node.next;
     }
   }
@@ -156,11 +171,21 @@ class DistinctEnds {
     table_[s] = static_cast<int>(points_.size());
     points_.push_back(p);
     head_.push_back(-1);
+    tail_.push_back(-1);
     return table_[s];
   }
+  // Appends at the tail, so that a point lists its line ends in increasing order (moved ends aside) and
+  // the candidates come nearly sorted.
   void Attach(int end, int point) {
-    nodes_.push_back({end, head_[static_cast<std::size_t>(point)]});
-    head_[static_cast<std::size_t>(point)] = static_cast<int>(nodes_.size() - 1);
+    const std::size_t pt = static_cast<std::size_t>(point);
+    const int at = static_cast<int>(nodes_.size());
+    nodes_.push_back({end, -1});
+    if (tail_[pt] >= 0) {
+      nodes_[static_cast<std::size_t>(tail_[pt])].next = at;
+    } else {
+      head_[pt] = at;
+    }
+    tail_[pt] = at;
   }
 
   struct Node {
@@ -170,6 +195,7 @@ class DistinctEnds {
   std::vector<TAcadPoint> points_;
   std::vector<int> table_;
   std::vector<int> head_;
+  std::vector<int> tail_;
   std::vector<Node> nodes_;
   std::vector<int> endPoint_;
 };

@@ -83,12 +83,12 @@ inline bool SameEdge(const TLineEnt& a, const TLineEnt& b) {
 }
 
 inline bool SameEnd(const TAcadPoint& p, const TLineEnt& e) {
-  return SamePoint2D(p, e.st, kCoincidence) || SamePoint2D(p, e.ed, kCoincidence);
+  return Coincide(p, e.st) || Coincide(p, e.ed);
 }
 
 // l runs exactly against k: l.ed on k.st and l.st on k.ed.
 inline bool Opposed(const TLineEnt& k, const TLineEnt& l) {
-  return SamePoint2D(l.ed, k.st, kCoincidence) && SamePoint2D(l.st, k.ed, kCoincidence);
+  return Coincide(l.ed, k.st) && Coincide(l.st, k.ed);
 }
 
 // The ray directions tried for the point-in-outline test: 0.5° steps from 0.
@@ -101,7 +101,7 @@ inline bool RayHitsVertex(const TAcadPoint& p, double angle, const TAcadPoint& v
 // P is on segment s: at one of its ends, or the foot of the perpendicular from P is P itself and P lies
 // between the ends.
 inline bool TouchesSegment(const TAcadPoint& P, const TLineEnt& s) {
-  if (SamePoint2D(P, s.st, kCoincidence) || SamePoint2D(P, s.ed, kCoincidence)) return true;
+  if (Coincide(P, s.st) || Coincide(P, s.ed)) return true;
   const TAcadPoint q = PolarPoint(P, Bearing2D(s.st, s.ed) + kPi / 2.0, 100.0);
   TAcadPoint foot;
   if (!LineCross(P, q, s.st, s.ed, false, foot)) return false;
@@ -111,7 +111,7 @@ inline bool TouchesSegment(const TAcadPoint& P, const TLineEnt& s) {
 // Records a ray crossing unless it coincides with one already recorded.
 inline void RecordCrossing(std::vector<TAcadPoint>& recorded, const TAcadPoint& x) {
   for (const TAcadPoint& r : recorded) {
-    if (SamePoint2D(r, x, kCoincidence)) return;
+    if (Coincide(r, x)) return;
   }
   recorded.push_back(x);
 }

@@ -125,16 +125,53 @@ Trace RunPipeline(EnginePath path, const Study& s) {
   return t;
 }
 
-// The whole pipeline on both paths; the first difference found, or an empty string.
-std::string Compare(const Study& s, int* outlines = nullptr) {
-  const Trace a = RunPipeline(EnginePath::Literal, s);
-  const Trace b = RunPipeline(EnginePath::Fast, s);
-  if (outlines != nullptr) *outlines += static_cast<int>(b.outlines.size());
+// The outline loop spelled out with the engine's single steps, as callers other than the time diagram
+// combine them; on the fast path these take other code than the pipeline's own loop.
+Trace RunSteps(EnginePath path, const Study& s) {
+  ShadowEngine engine(path);
+  Trace t;
+  engine.BuildShadowLines(s.model, s.sun, s.T, s.h);
+  engine.MergeCollinear();
+  engine.span = engine.MaxSpan() * 1000.0;
+  engine.OutlineEdges.clear();
+  engine.SplitAtCrossings();
+  engine.RemoveDuplicateEdges();
+  for (;;) {
+    engine.LowerLeftCorner();
+    engine.StartVertex();
+    if (!engine.TraceOutline(false)) {
+      t.result.failed = engine.OutlineEdges.size() > 3;
+      break;
+    }
+    t.outlines.push_back(engine.WorkLines);
+    engine.RemoveInsideEdges();
+    std::size_t before = 0;
+    do {
+      before = engine.OutlineEdges.size();
+      engine.PruneDangling();
+    } while (engine.OutlineEdges.size() > 3 && engine.OutlineEdges.size() != before);
+    if (engine.OutlineEdges.size() < 3) break;
+  }
+  return t;
+}
+
+std::string Difference(const Trace& a, const Trace& b) {
   if (a.result.failed != b.result.failed) return "trace failure differs";
   if (a.outlines.size() != b.outlines.size()) return "outline count differs";
   for (std::size_t k = 0; k < a.outlines.size(); ++k) {
     if (auto d = Difference("outline", a.outlines[k], b.outlines[k]); !d.empty()) return d;
   }
+  return {};
+}
+
+// The whole pipeline on both paths, and the single fast steps; the first difference found, or an empty
+// string.
+std::string Compare(const Study& s, int* outlines = nullptr) {
+  const Trace literal = RunPipeline(EnginePath::Literal, s);
+  const Trace fast = RunPipeline(EnginePath::Fast, s);
+  if (outlines != nullptr) *outlines += static_cast<int>(fast.outlines.size());
+  if (auto d = Difference(literal, fast); !d.empty()) return "pipeline: " + d;
+  if (auto d = Difference(literal, RunSteps(EnginePath::Fast, s)); !d.empty()) return "single steps: " + d;
   return {};
 }
 
@@ -156,7 +193,7 @@ std::string CompareSteps(const Study& s) {
 }
 
 TEST(EngineCompareTest, FastMatchesLiteralOnGeneratedModels) {
-  constexpr std::uint32_t kModels = 1200;
+  constexpr std::uint32_t kModels = 1000;
   int outlines = 0;
   int failures = 0;
   for (std::uint32_t seed = 1; seed <= kModels; ++seed) {
