@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "app/shell/city_list.h"
+#include "app/shell/form_lifecycle.h"
 #include "app/shell/settings.h"
 #include "app/shell/shared_tables.h"
 #include "app/tool_window.h"
@@ -28,34 +28,24 @@ ScreenGeometry GeometryOf(const TForm1& window) {
 }  // namespace
 
 std::string FormCreate(TForm1& window, const StartOptions& options) {
-  Controls& controls = window.controls();
-  FormState& form = window.form();
-  std::string message;
-  window.shared().PrepareTempDxfPath(options.exePath, options.tmpDir, &message);
-  controls.setItems("ComboBox1", LoadCityList(options.exePath.parent_path() / "tovi_ido.txt"));
-  form.GB_hyoukaidx = -1;
-  form.GB_toujiidx = -1;
-  controls.setItemIndex("PageControl1", 0);
-  controls.setItemIndex("RadioGroup1", 0);
-  controls.setItemChecked("CheckListBox1", 0, true);
-  for (const char* label : {"Label22", "Label2", "Label24", "Label26"}) controls.setText(label, "");
-
-  const ScreenGeometry screen = GeometryOf(window);
-  // A missing file gives the defaults, the window centred among them.
-  ReadSettings(options.settingsPath, screen, controls, form);
-  window.move(form.Left, form.Top);
-
-  RadioGroup1Click(controls, window.shared());
-  window.RadioGroup2Click();
+  StartupEnvironment env;
+  env.exePath = options.exePath;
+  env.settingsPath = options.settingsPath;
+  env.cityFilePath = CityFilePath(options.exePath, options.settingsPath);
+  env.tmpDir = options.tmpDir;
+  env.screen = GeometryOf(window);
+  const StartupReport report = tovi::FormCreate(env, window.controls(), window.form(), window.shared());
+  // The stored (or centred) position, already checked against the screen; then to the top of the stack.
+  window.move(window.form().Left, window.form().Top);
   window.raise();
-  return message;
+  return report.tempDxfError;
 }
 
 bool FormDestroy(TForm1& window, const std::filesystem::path& settingsPath, std::string* error) {
   FormState& form = window.form();
   form.Left = window.frameGeometry().left();
   form.Top = window.frameGeometry().top();
-  return WriteSettings(settingsPath, window.controls(), form, error);
+  return tovi::FormDestroy(settingsPath, window.controls(), form, error);
 }
 
 }  // namespace tovi

@@ -25,6 +25,8 @@
 #include "app/fonts.h"
 #include "app/shell/city_list.h"
 #include "app/shell/controls.h"
+#include "app/shell/form_lifecycle.h"
+#include "app/shell/grid_ops.h"
 #include "app/shell/shared_tables.h"
 #include "app/shell/user_interface.h"
 #include "app/widgets.h"
@@ -354,17 +356,9 @@ void TForm1::Fire(const std::string& event, const std::string& sender) {
 
 void TForm1::RadioGroup1Click() { tovi::RadioGroup1Click(controls_, shared_); }
 
-void TForm1::RadioGroup2Click() {
-  // The area tables make sense only for a planned or conforming building; AREA draws neither.
-  const int index = controls_.itemIndex("RadioGroup2");
-  for (const char* name : {"CheckBox3", "CheckBox6", "CheckBox5", "CheckBox7"}) controls_.setEnabled(name, index > 0);
-  controls_.setItemIndex("RadioGroup4", index);
-}
+void TForm1::RadioGroup2Click() { tovi::RadioGroup2Click(controls_); }
 
-void TForm1::RadioGroup4Click() {
-  controls_.setItemIndex("RadioGroup2", controls_.itemIndex("RadioGroup4"));
-  RadioGroup2Click();
-}
+void TForm1::RadioGroup4Click() { tovi::RadioGroup4Click(controls_); }
 
 void TForm1::ComboBox1Change(int index) {
   const auto& items = controls_.items("ComboBox1");
@@ -373,43 +367,14 @@ void TForm1::ComboBox1Change(int index) {
 }
 
 void TForm1::PageControl1Change() {
-  if (controls_.itemIndex("PageControl1") != 1) return;
-  shared_.ProgressFlag = false;
-  // The mesh label is the equal-time command's; its refresh is the same as a click on the level list.
-  if (controls_.enabled("Button6")) Fire("CheckListBox1Click", "PageControl1");
+  // The mesh label belongs to the equal-time command; its refresh is the same as a click on the level list.
+  if (tovi::PageControl1Change(controls_, shared_)) Fire("CheckListBox1Click", "PageControl1");
 }
 
-namespace {
-
-// Every row including the header, cells separated by tabs, each row ended by CR LF.
-std::string GridText(const Controls& controls, const std::string& grid) {
-  std::string text;
-  for (int r = 0; r < controls.rowCount(grid); ++r) {
-    for (int c = 0; c < controls.colCount(grid); ++c) {
-      if (c > 0) text += '\t';
-      text += controls.cell(grid, c, r);
-    }
-    text += "\r\n";
-  }
-  return text;
-}
-
-std::string PopupGrid(const Controls& controls) {
-  return controls.itemIndex("PageControl1") == 2 ? "StringGrid2" : "StringGrid1";
-}
-
-}  // namespace
-
-void TForm1::ReverseGridRows() {
-  form_.sg = PopupGrid(controls_);
-  const int rows = controls_.rowCount(form_.sg);
-  // Row 0 is the header and stays; the data rows swap pairwise from both ends.
-  for (int a = 1, b = rows - 1; a < b; ++a, --b) controls_.swapRows(form_.sg, a, b);
-}
+void TForm1::ReverseGridRows() { tovi::ReverseGridRows(controls_, form_); }
 
 void TForm1::CopyGridToClipboard() {
-  form_.sg = PopupGrid(controls_);
-  QApplication::clipboard()->setText(QString::fromStdString(GridText(controls_, form_.sg)));
+  QApplication::clipboard()->setText(QString::fromStdString(CopyGridToClipboardText(controls_, form_)));
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
