@@ -95,6 +95,8 @@ int DxfGroup::Integer() const {
 
 DxfTokens TokenizeDxf(std::string_view content) {
   DxfTokens out;
+  // Some writers start a UTF-8 file with a byte-order mark; it is no part of the first group code.
+  if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
   // Roughly one group per 14 bytes in typical files; a guess that saves most regrowth.
   out.groups.reserve(content.size() / 14 + 16);
   LineCursor lines(content);

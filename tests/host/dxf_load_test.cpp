@@ -137,9 +137,9 @@ std::string Wrap(const std::string& entities) {
   return "  0\nSECTION\n  2\nENTITIES\n" + entities + "  0\nENDSEC\n  0\nEOF\n";
 }
 
-TEST(DxfLoad, ToleratesCrLfTrailingBlanksAndFillsMissingTables) {
+TEST(DxfLoad, ToleratesMarkCrLfTrailingBlanksAndFillsMissingTables) {
   std::string text = Wrap("  0\nLINE  \n  8\nNEW\n 10\n 1.5 \n 20\n+2\n 11\n3\n 21\n4\n");
-  std::string crlf;
+  std::string crlf = "\xEF\xBB\xBF";  // with a byte-order mark, as some writers put one
   for (char ch : text) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
   const DxfLoadResult r = LoadDxfFromString(crlf, "crlf.dxf");
   ASSERT_TRUE(r.ok()) << r.error;
