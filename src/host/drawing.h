@@ -56,6 +56,8 @@ struct DrawingFileInfo {
   int insunits = 4;      // millimetres unless the file said otherwise
 };
 
+// What changed. Undo sends the inverse changes one by one, then Regen. Reset is never sent by the
+// drawing itself: it is for an owner that swaps in another drawing to tell its listeners.
 enum class ChangeKind { EntityAdded, EntityDeleted, EntityModified, TablesChanged, VariableChanged, Regen, Reset };
 
 struct DrawingChange {
