@@ -52,6 +52,8 @@ void FillGrid(QTableWidget* grid, const ControlState& s) {
     if (c < static_cast<int>(s.colWidths.size())) grid->setColumnWidth(c, s.colWidths[c]);
   }
   for (int r = 1; r < s.rowCount; ++r) {
+    // Rows carry no number of their own: the grid's first column holds it.
+    if (grid->verticalHeaderItem(r - 1) == nullptr) grid->setVerticalHeaderItem(r - 1, new QTableWidgetItem(QString()));
     for (int c = 0; c < s.colCount; ++c) {
       const bool has = r < static_cast<int>(s.cells.size()) && c < static_cast<int>(s.cells[r].size());
       const QString text = has ? Q(s.cells[r][c]) : QString();

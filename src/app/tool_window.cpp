@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QSignalBlocker>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -331,6 +333,23 @@ void TForm1::ConnectEvents() {
   }
   connect(pageControl_, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
 
+  // StringGrid2's rows can be dragged to a new place by a narrow handle on their left.
+  if (auto* grid = findChild<QTableWidget*>(QStringLiteral("StringGrid2"))) {
+    QHeaderView* handle = grid->verticalHeader();
+    handle->setVisible(true);
+    handle->setSectionsMovable(true);
+    handle->setFixedWidth(8);
+    handle->setDefaultAlignment(Qt::AlignCenter);
+    connect(handle, &QHeaderView::sectionMoved, this, [this, handle](int, int from, int to) {
+      // The header only shows the move; the model's rows move and the widget follows from the model.
+      {
+        const QSignalBlocker block(handle);
+        handle->moveSection(to, from);
+      }
+      MoveGridRow("StringGrid2", from + 1, to + 1);
+    });
+  }
+
   popupMenu1_ = new QMenu(this);
   popupMenu1_->setObjectName(QStringLiteral("PopupMenu1"));
   QAction* n2 = popupMenu1_->addAction(QStringLiteral("順位を反転"));
@@ -369,6 +388,14 @@ void TForm1::ComboBox1Change(int index) {
 void TForm1::PageControl1Change() {
   // The mesh label belongs to the equal-time command; its refresh is the same as a click on the level list.
   if (tovi::PageControl1Change(controls_, shared_)) Fire("CheckListBox1Click", "PageControl1");
+}
+
+void TForm1::MoveGridRow(const std::string& grid, int from, int to) {
+  // Data rows start at 1; the header row never moves.
+  const int rows = controls_.rowCount(grid);
+  if (from < 1 || to < 1 || from >= rows || to >= rows) return;
+  for (int r = from; r < to; ++r) controls_.swapRows(grid, r, r + 1);
+  for (int r = from; r > to; --r) controls_.swapRows(grid, r, r - 1);
 }
 
 void TForm1::ReverseGridRows() { tovi::ReverseGridRows(controls_, form_); }

@@ -57,6 +57,8 @@ class TForm1 : public QWidget {
   void PageControl1Change();
   void ReverseGridRows();
   void CopyGridToClipboard();
+  // Moves a data row of a grid to another place (row numbers as the model counts them, header = 0).
+  void MoveGridRow(const std::string& grid, int from, int to);
 
   // Name of the grid the last popup command worked on ("" before the first).
   const std::string& sg() const { return form_.sg; }

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -237,6 +238,18 @@ TEST_F(ToolWindowTest, PopupReversesTheGridOfTheActiveTab) {
     EXPECT_EQ(FirstColumn(Widget<QTableWidget>(row.grid)), row.expected) << row.grid << " " << row.rows;
     EXPECT_EQ(controls.cell(row.grid, 0, 0), "番号") << "the header row stays";
   }
+}
+
+TEST_F(ToolWindowTest, RowsOfTheSpecificPointGridMoveByTheirHandle) {
+  FillRows(controls, "StringGrid2", 4);
+  auto* grid = Widget<QTableWidget>("StringGrid2");
+  grid->verticalHeader()->moveSection(0, 2);  // the user drags row 1 below row 3
+  EXPECT_EQ(FirstColumn(grid), (QStringList{"200", "300", "100", "400"}));
+  EXPECT_EQ(controls.cell("StringGrid2", 0, 3), "100");
+  EXPECT_EQ(grid->verticalHeader()->visualIndex(0), 0) << "the widget follows the model, not its own move";
+  grid->verticalHeader()->moveSection(3, 0);
+  EXPECT_EQ(FirstColumn(grid), (QStringList{"400", "200", "300", "100"}));
+  EXPECT_EQ(controls.cell("StringGrid2", 0, 0), "番号");
 }
 
 TEST_F(ToolWindowTest, PopupCopiesTheWholeGridAsTabSeparatedLines) {
