@@ -52,7 +52,15 @@ double TurnAngle(const TAcadPoint& Prev, const TAcadPoint& Cur, const TAcadPoint
 
 void SortByDistance(std::vector<TAcadPoint>& points, const TAcadPoint& from) {
   // The distances are pure functions of the points, so they travel with them instead of being recomputed.
-  std::vector<double> dist(points.size());
+  // Lists are short as a rule: their distances live on the stack.
+  constexpr std::size_t kShort = 64;
+  double onStack[kShort];
+  std::vector<double> onHeap;
+  double* dist = onStack;
+  if (points.size() > kShort) {
+    onHeap.resize(points.size());
+    dist = onHeap.data();
+  }
   for (std::size_t i = 0; i < points.size(); ++i) dist[i] = Distance2D(from, points[i]);
   for (std::size_t b = 0; b < points.size(); ++b) {
     for (std::size_t k = b + 1; k < points.size(); ++k) {

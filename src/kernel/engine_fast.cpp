@@ -97,8 +97,6 @@ bool FarOffLine(const TLineEnt& c, double L, const TAcadPoint& p, double roundin
   return offset > kCollinearOffset + D * 1.3e-5 / L + 5.0 * kCoincidence + rounding + 1e-9 * D;
 }
 
-}  // namespace
-
 // The distinct end points of a line set (exactly equal coordinates share one), each with the list of
 // line ends standing on it. The soup repeats every building corner a couple of dozen times, so a point's
 // geometry is tested once for all of them.
@@ -234,6 +232,26 @@ class PointMemo {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> keys_;
   std::vector<signed char> answers_;
 };
+
+// LineCross(a, b, true) and LineCross(b, a, true) together. Swapping the segments negates the determinant
+// and both numerators exactly, so the two calls decide alike and trade their parameters; one evaluation,
+// with LineCross's own arithmetic, gives the crossing as each of them computes it.
+bool CrossBoth(const TLineEnt& a, const TLineEnt& b, TAcadPoint& onA, TAcadPoint& onB) {
+  const TAcadPoint& a1 = a.st;
+  const TAcadPoint& a2 = a.ed;
+  const TAcadPoint& b1 = b.st;
+  const TAcadPoint& b2 = b.ed;
+  const double d = (b2.x - b1.x) * (a2.y - a1.y) - (a2.x - a1.x) * (b2.y - b1.y);
+  if (std::fabs(d) <= kParallel) return false;
+  const double t = ((b1.y - a1.y) * (b2.x - b1.x) - (b1.x - a1.x) * (b2.y - b1.y)) / d;
+  const double s = ((b1.y - a1.y) * (a2.x - a1.x) - (b1.x - a1.x) * (a2.y - a1.y)) / d;
+  if (!(s >= kParallel && s <= 1.0 && t >= kParallel && t <= 1.0)) return false;
+  onA = {a1.x + t * (a2.x - a1.x), a1.y + t * (a2.y - a1.y), a1.z};
+  onB = {b1.x + s * (b2.x - b1.x), b1.y + s * (b2.y - b1.y), b1.z};
+  return true;
+}
+
+}  // namespace
 
 void ShadowEngine::MergeCollinearFast() {
   const std::size_t n = WorkLines.size();
@@ -372,6 +390,12 @@ void ShadowEngine::SplitAtCrossingsFast() {
   SegmentGrid grid;
   extent.ResetGrid(grid, n);
   for (std::size_t j = 0; j < n; ++j) grid.Insert(static_cast<int>(j), extended[j].st, extended[j].ed, rounding);
+  grid.Freeze();
+  // Each pair is met once, from its first line; the point on the second line waits in that line's list,
+  // which so fills in increasing order of the first.
+  std::vector<TAcadPoint> waiting;
+  std::vector<int> waitingNext;
+  std::vector<int> waitHead(n, -1), waitTail(n, -1);
   CandidateSet candidates(n);
   OutlineEdges.reserve(OutlineEdges.size() + 4 * n);
   LoopProgress bar(progress, n);
@@ -379,15 +403,28 @@ void ShadowEngine::SplitAtCrossingsFast() {
     bar.Done(i);
     candidates.Begin();
     grid.Visit(extended[i].st, extended[i].ed, rounding, [&](int j) {
-      if (static_cast<std::size_t>(j) != i) candidates.Add(j);
+      if (static_cast<std::size_t>(j) > i) candidates.Add(j);
     });
     points.clear();
     points.push_back(WorkLines[i].st);
     // In increasing j as the literal loop meets them: the sort keeps some ties in this order.
+    for (int w = waitHead[i]; w >= 0; w = waitingNext[static_cast<std::size_t>(w)]) {
+      points.push_back(waiting[static_cast<std::size_t>(w)]);
+    }
     for (int j : candidates.Sorted()) {
-      const TLineEnt& other = extended[static_cast<std::size_t>(j)];
-      TAcadPoint x;
-      if (LineCross(extended[i].st, extended[i].ed, other.st, other.ed, true, x)) points.push_back(x);
+      const std::size_t o = static_cast<std::size_t>(j);
+      TAcadPoint onI, onJ;
+      if (!CrossBoth(extended[i], extended[o], onI, onJ)) continue;
+      points.push_back(onI);
+      const int w = static_cast<int>(waiting.size());
+      waiting.push_back(onJ);
+      waitingNext.push_back(-1);
+      if (waitTail[o] >= 0) {
+        waitingNext[static_cast<std::size_t>(waitTail[o])] = w;
+      } else {
+        waitHead[o] = w;
+      }
+      waitTail[o] = w;
     }
     points.push_back(WorkLines[i].ed);
     EmitSplitPieces(WorkLines[i]);
