@@ -34,7 +34,9 @@ std::string Env(const char* name) {
 int RunApplication(QApplication& /*app*/, const AppOptions& options) {
   QApplication::setApplicationName(QStringLiteral("tovi"));
   QApplication::setOrganizationName(QStringLiteral("tovi"));
-  QApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
+  // The application title is the caption of every message box, set on each box. It is not made the
+  // display name: Qt on X11 appends that to every window title, and the tool window's caption must
+  // read exactly as designed.
   QApplication::setWindowIcon(ProgramIcon());
 
   Controls controls;

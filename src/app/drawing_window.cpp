@@ -273,7 +273,7 @@ void DrawingWindow::UpdateTitle() {
 bool DrawingWindow::ConfirmDiscard() {
   if (!modified_) return true;
   const auto answer = QMessageBox::warning(
-      this, QApplication::applicationDisplayName(), QStringLiteral("図面は変更されています。保存しますか？"),
+      this, QString::fromUtf8(kApplicationTitle), QStringLiteral("図面は変更されています。保存しますか？"),
       QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
   if (answer == QMessageBox::Cancel) return false;
   if (answer == QMessageBox::Discard) return true;

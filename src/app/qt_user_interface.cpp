@@ -9,8 +9,11 @@
 namespace tovi {
 
 void QtUserInterface::MessageBox(const std::string& text) {
+  // A box owned by a minimised window may never show; then it stands alone, above the other windows.
+  QWidget* owner = toolWindow_ && !toolWindow_->isMinimized() ? toolWindow_.data() : nullptr;
   QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kApplicationTitle), QString::fromStdString(text),
-                  QMessageBox::Ok, toolWindow_);
+                  QMessageBox::Ok, owner);
+  if (owner == nullptr) box.setWindowFlag(Qt::WindowStaysOnTopHint);
   box.exec();
 }
 
