@@ -97,9 +97,9 @@ bool FarOffLine(const TLineEnt& c, double L, const TAcadPoint& p, double roundin
   return offset > kCollinearOffset + D * 1.3e-5 / L + 5.0 * kCoincidence + rounding + 1e-9 * D;
 }
 
-// The distinct end points of a line set (exactly equal coordinates share one), each with the list of
-// line ends standing on it. The soup repeats every building corner a couple of dozen times, so a point's
-// geometry is tested once for all of them.
+// The distinct end points of a line set (exactly equal coordinates share one), each listing the line ends
+// standing on it in increasing order. The soup repeats every building corner a couple of dozen times, so
+// a point's geometry is tested once for all of them.
 class DistinctEnds {
  public:
   explicit DistinctEnds(const LineList& lines) : endPoint_(2 * lines.size()) {
@@ -107,10 +107,18 @@ class DistinctEnds {
     while (slots < 4 * lines.size()) slots *= 2;
     table_.assign(slots, -1);
     for (std::size_t i = 0; i < endPoint_.size(); ++i) {
-      const int d = Intern((i & 1) != 0 ? lines[i >> 1].ed : lines[i >> 1].st);
-      endPoint_[i] = d;
-      Attach(static_cast<int>(i), d);
+      endPoint_[i] = Intern((i & 1) != 0 ? lines[i >> 1].ed : lines[i >> 1].st);
     }
+    // Ends go in in increasing order, so every list comes out sorted.
+    start_.assign(points_.size() + 1, 0);
+    for (int d : endPoint_) ++start_[static_cast<std::size_t>(d) + 1];
+    for (std::size_t d = 0; d < points_.size(); ++d) start_[d + 1] += start_[d];
+    ends_.resize(endPoint_.size());
+    live_.assign(start_.begin(), start_.end() - 1);
+    for (std::size_t i = 0; i < endPoint_.size(); ++i) ends_[live_[static_cast<std::size_t>(endPoint_[i])]++] = static_cast<int>(i);
+    live_.assign(start_.begin(), start_.end() - 1);
+    moved_.resize(points_.size());
+    movedLive_.assign(points_.size(), 0);
   }
   const std::vector<TAcadPoint>& Points() const { return points_; }
   int EndPoint(std::size_t end) const { return endPoint_[end]; }
@@ -118,7 +126,8 @@ class DistinctEnds {
   void MoveEnd(std::size_t end, int point) {
     if (endPoint_[end] == point) return;
     endPoint_[end] = point;
-    Attach(static_cast<int>(end), point);
+    std::vector<int>& m = moved_[static_cast<std::size_t>(point)];
+    m.insert(std::upper_bound(m.begin(), m.end(), static_cast<int>(end)), static_cast<int>(end));
   }
   int Find(const TAcadPoint& p) const {
     for (std::size_t s = Slot(p);; s = (s + 1) & (table_.size() - 1)) {
@@ -126,26 +135,26 @@ class DistinctEnds {
       if (d < 0 || Same(points_[static_cast<std::size_t>(d)], p)) return d;
     }
   }
-  // Calls f(line) for each line after `after` with an end on the point. Ends of lines up to `after`, and
-  // ends that have moved away, can never be wanted again and are unlinked on the way.
+
+  // A sorted run of line ends on one point.
+  struct Run {
+    const int* at;
+    const int* end;
+    int point;
+  };
+  // The runs of ends on the point that belong to lines after `after`; ends of lines up to `after` can never
+  // be wanted again and are stepped over for good.
   template <class F>
-  void ForLinesAfter(int point, std::size_t after, F&& f) {
-    const std::size_t pt = static_cast<std::size_t>(point);
-    int* link = &head_[pt];
-    int last = -1;
-    while (*link >= 0) {
-      const int at = *link;
-      Node& node = nodes_[static_cast<std::size_t>(at)];
-      const std::size_t end = static_cast<std::size_t>(node.end);
-      if ((end >> 1) <= after || endPoint_[end] != point) {
-        *link = node.next;
-        if (tail_[pt] == at) tail_[pt] = last;
-        continue;
-      }
-      f(end >> 1);
-      last = at;
-      link = &node.next;
-    }
+  void RunsAfter(int point, std::size_t after, F&& f) {
+    const std::size_t d = static_cast<std::size_t>(point);
+    const int stop = static_cast<int>(2 * after + 1);
+    std::size_t& live = live_[d];
+    while (live < start_[d + 1] && ends_[live] <= stop) ++live;
+    if (live < start_[d + 1]) f(Run{ends_.data() + live, ends_.data() + start_[d + 1], point});
+    const std::vector<int>& m = moved_[d];
+    std::size_t& mlive = movedLive_[d];
+    while (mlive < m.size() && m[mlive] <= stop) ++mlive;
+    if (mlive < m.size()) f(Run{m.data() + mlive, m.data() + m.size(), point});
   }
 
  private:
@@ -168,34 +177,17 @@ class DistinctEnds {
     }
     table_[s] = static_cast<int>(points_.size());
     points_.push_back(p);
-    head_.push_back(-1);
-    tail_.push_back(-1);
     return table_[s];
   }
-  // Appends at the tail, so that a point lists its line ends in increasing order (moved ends aside) and
-  // the candidates come nearly sorted.
-  void Attach(int end, int point) {
-    const std::size_t pt = static_cast<std::size_t>(point);
-    const int at = static_cast<int>(nodes_.size());
-    nodes_.push_back({end, -1});
-    if (tail_[pt] >= 0) {
-      nodes_[static_cast<std::size_t>(tail_[pt])].next = at;
-    } else {
-      head_[pt] = at;
-    }
-    tail_[pt] = at;
-  }
 
-  struct Node {
-    int end;
-    int next;
-  };
   std::vector<TAcadPoint> points_;
   std::vector<int> table_;
-  std::vector<int> head_;
-  std::vector<int> tail_;
-  std::vector<Node> nodes_;
   std::vector<int> endPoint_;
+  std::vector<std::size_t> start_;  // the ends on each point as first found, packed
+  std::vector<int> ends_;
+  std::vector<std::size_t> live_;
+  std::vector<std::vector<int>> moved_;  // ends moved onto each point later, sorted
+  std::vector<std::size_t> movedLive_;
 };
 
 // Remembers a yes/no answer per exact point: the edges of a split set share their ends two to four times.
@@ -266,7 +258,7 @@ void ShadowEngine::MergeCollinearFast() {
   grid.Freeze();
 
   std::vector<char> dropped(n, 0);
-  CandidateSet candidates(n);
+  std::vector<DistinctEnds::Run> runs;
   LoopProgress bar(progress, n);
   for (std::size_t c = 0; c + 1 < n; ++c) {
     bar.Done(c);
@@ -280,21 +272,32 @@ void ShadowEngine::MergeCollinearFast() {
     const double reach = 1.01 * std::sqrt(kCoincidence * L) + 4.0 * kCoincidence + rounding;
     const double xlo = std::min(line.st.x, line.ed.x) - reach, xhi = std::max(line.st.x, line.ed.x) + reach;
     const double ylo = std::min(line.st.y, line.ed.y) - reach, yhi = std::max(line.st.y, line.ed.y) + reach;
-    // Only lines with an end on c can be partners.
-    candidates.Begin();
+    // Only lines with an end on c can be partners: gather the sorted runs of ends on the points on c.
+    runs.clear();
     grid.Visit(line.st, line.ed, reach, [&](int d) {
       const TAcadPoint& p = at[static_cast<std::size_t>(d)];
       if (p.x < xlo || p.x > xhi || p.y < ylo || p.y > yhi || !LiesOn(line, L, p)) return;
-      ends.ForLinesAfter(d, c, [&](std::size_t k) { candidates.Add(static_cast<int>(k)); });
+      ends.RunsAfter(d, c, [&](const DistinctEnds::Run& r) { runs.push_back(r); });
     });
-    for (int k : candidates.Sorted()) {
-      TLineEnt& o = WorkLines[static_cast<std::size_t>(k)];
+    // Walk the runs merged in increasing line order; the first partner wins, as in the literal search.
+    std::size_t last = c;
+    for (;;) {
+      DistinctEnds::Run* next = nullptr;
+      for (DistinctEnds::Run& r : runs) {
+        // An end that has moved away since is found from its new point.
+        while (r.at != r.end && ends.EndPoint(static_cast<std::size_t>(*r.at)) != r.point) ++r.at;
+        if (r.at != r.end && (next == nullptr || *r.at < *next->at)) next = &r;
+      }
+      if (next == nullptr) break;
+      const std::size_t k = static_cast<std::size_t>(*next->at++) >> 1;
+      if (k == last) continue;  // both ends of a line on c
+      last = k;
+      TLineEnt& o = WorkLines[k];
       if (FarOffLine(line, L, o.st, rounding) || FarOffLine(line, L, o.ed, rounding)) continue;
       if (!MergePartner(line, L, o)) continue;
       // o's new ends are copies of four ends that exist already; it must be found from them from now on.
-      const std::size_t first = 2 * static_cast<std::size_t>(k);
       const TAcadPoint sources[4] = {line.st, line.ed, o.st, o.ed};
-      const int ids[4] = {ends.EndPoint(2 * c), ends.EndPoint(2 * c + 1), ends.EndPoint(first), ends.EndPoint(first + 1)};
+      const int ids[4] = {ends.EndPoint(2 * c), ends.EndPoint(2 * c + 1), ends.EndPoint(2 * k), ends.EndPoint(2 * k + 1)};
       AbsorbInto(line, o);
       auto idOf = [&](const TAcadPoint& p) {
         for (int i = 0; i < 4; ++i) {
@@ -302,8 +305,8 @@ void ShadowEngine::MergeCollinearFast() {
         }
         return ends.Find(p);
       };
-      ends.MoveEnd(first, idOf(o.st));
-      ends.MoveEnd(first + 1, idOf(o.ed));
+      ends.MoveEnd(2 * k, idOf(o.st));
+      ends.MoveEnd(2 * k + 1, idOf(o.ed));
       dropped[c] = 1;
       break;
     }
