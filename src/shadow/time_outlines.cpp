@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <system_error>
 
 #include "kernel/tolerances.h"
 
@@ -46,7 +47,12 @@ TimeShadowSource::TimeShadowSource(const LineList& lines, const SunSetup& sun, d
   const unsigned workers = DiagramWorkerCount(threads, times_.size());
   if (workers < 2) return;
   workers_.reserve(workers);
-  for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
+  try {
+    for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the workers already running finish, the rest is computed when asked for.
+    Abandon();
+  }
 }
 
 TimeShadowSource::~TimeShadowSource() { Abandon(); }
