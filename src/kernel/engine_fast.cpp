@@ -558,6 +558,7 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
   TimeOutlines result;
   std::vector<int> checking;
   PointMemo memo;
+  std::vector<std::size_t> near;
   for (;;) {
     edges.Compact(OutlineEdges);
     if (sink.cancelled && sink.cancelled()) {
@@ -576,10 +577,16 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
     ++result.outlines;
     if (sink.outline) sink.outline(WorkLines);
 
+    // RemoveInsideEdges. Most edges lie clear of the outline; the rest share their ends, so each end
+    // point is tested once.
     const OutlineLocator outline(WorkLines, span);
-    memo.Reset(2 * OutlineEdges.size());
-    auto inside = [&](const TAcadPoint& p) { return outline.Contains(p); };
+    near.clear();
     for (std::size_t k = 0; k < OutlineEdges.size(); ++k) {
+      if (!outline.SurelyOutside(OutlineEdges[k].st) || !outline.SurelyOutside(OutlineEdges[k].ed)) near.push_back(k);
+    }
+    memo.Reset(2 * near.size());
+    auto inside = [&](const TAcadPoint& p) { return outline.Contains(p); };
+    for (std::size_t k : near) {
       if (memo.Answer(OutlineEdges[k].st, inside) || memo.Answer(OutlineEdges[k].ed, inside)) {
         removed.push_back(edges.from[k]);
       }

@@ -275,11 +275,7 @@ double OutlineLocator::ChooseRayAngle(const TAcadPoint& P) const {
 }
 
 bool OutlineLocator::Contains(const TAcadPoint& P) const {
-  if (outline_.empty()) return false;
-  // Above, right of, or below the outline by more than the 0° ray can tilt towards a vertex: the ray runs
-  // east at 0° without meeting anything, and no segment is near enough to hold P.
-  if (P.y > ymax_ + reach_ || P.x > xmax_ + reach_) return false;
-  if (P.y < ymin_ - reach_ - 1.01e-5 * std::max(0.0, xmax_ - P.x)) return false;
+  if (SurelyOutside(P)) return false;
 
   if (P.x >= xmin_ - std::max(xmax_ - xmin_, ymax_ - ymin_)) {
     const int east = ContainsByEastRay(P);

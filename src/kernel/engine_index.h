@@ -161,6 +161,13 @@ class OutlineLocator {
  public:
   OutlineLocator(const LineList& outline, double Far);
   bool Contains(const TAcadPoint& P) const;
+  // Above, right of, or below the outline by more than the 0° ray can tilt towards a vertex: the ray runs
+  // east at 0° without meeting anything, and no segment is near enough to hold P, so Contains is false.
+  bool SurelyOutside(const TAcadPoint& P) const {
+    if (outline_.empty()) return true;
+    if (P.y > ymax_ + reach_ || P.x > xmax_ + reach_) return true;
+    return P.y < ymin_ - reach_ - 1.01e-5 * std::max(0.0, xmax_ - P.x);
+  }
 
  private:
   // Horizontal bands, each listing (in outline order) the items whose y range, widened, reaches into it.
