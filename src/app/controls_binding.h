@@ -27,6 +27,8 @@ class ControlsBinding : public QObject {
   // Copies the model's state of one control (or all) into its widget.
   void Refresh(const std::string& name);
   void RefreshAll();
+  // True while widgets are being set from the model: their signals then report no user action.
+  bool updating() const { return updating_; }
 
  signals:
   // After the model changed, whoever changed it.

@@ -326,12 +326,18 @@ void TForm1::ConnectEvents() {
   connect(radio("RadioGroup4"), &RadioGroupBox::itemClicked, this, [this] { RadioGroup4Click(); });
   connect(radio("RadioGroup5"), &RadioGroupBox::itemClicked, this, [this] { Fire("RadioGroup5Click", "RadioGroup5"); });
   if (auto* list = findChild<CheckListBox*>(QStringLiteral("CheckListBox1"))) {
-    connect(list, &QListWidget::itemChanged, this, [this] { Fire("CheckListBox1Click", "CheckListBox1"); });
+    // Only the user's ticks are clicks; the model setting the marks (settings, commands) is not.
+    connect(list, &QListWidget::itemChanged, this, [this] {
+      if (!binding_->updating()) Fire("CheckListBox1Click", "CheckListBox1");
+    });
   }
   if (auto* combo = findChild<QComboBox*>(QStringLiteral("ComboBox1"))) {
     connect(combo, &QComboBox::activated, this, [this](int i) { ComboBox1Change(i); });
   }
-  connect(pageControl_, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
+  // As on the original platform, a tab set from code is no change event; only the user's choice is.
+  connect(pageControl_, &QTabWidget::currentChanged, this, [this] {
+    if (!binding_->updating()) PageControl1Change();
+  });
 
   // StringGrid2's rows can be dragged to a new place by a narrow handle on their left.
   if (auto* grid = findChild<QTableWidget*>(QStringLiteral("StringGrid2"))) {

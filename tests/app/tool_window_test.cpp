@@ -279,6 +279,30 @@ TEST_F(ToolWindowTest, ModelChangesReachTheWidgets) {
   EXPECT_EQ(Widget<QLabel>("Label22")->text(), "メッシュ 100 x 200");
 }
 
+TEST_F(ToolWindowTest, TabChangeToEqualTimeByTheUser) {
+  Start("");
+  std::vector<std::string> events;
+  window.SetHandler("CheckListBox1Click", [&](const std::string& sender) { events.push_back(sender); });
+  auto* tabs = Widget<QTabWidget>("PageControl1");
+  shared.ProgressFlag = true;
+  controls.setItemIndex("PageControl1", 1);  // set by code: no change event
+  EXPECT_TRUE(shared.ProgressFlag);
+  tabs->setCurrentIndex(0);
+  tabs->setCurrentIndex(1);  // as the user's click does
+  EXPECT_FALSE(shared.ProgressFlag);
+  EXPECT_TRUE(events.empty()) << "Button6 is disabled: no mesh label refresh";
+  controls.setEnabled("Button6", true);
+  tabs->setCurrentIndex(0);
+  tabs->setCurrentIndex(1);
+  EXPECT_EQ(events, std::vector<std::string>{"PageControl1"});
+  // Model changes of the level marks are no clicks; the user's are.
+  controls.setItemChecked("CheckListBox1", 2, false);
+  EXPECT_EQ(events.size(), 1u);
+  Widget<CheckListBox>("CheckListBox1")->setChecked(2, true);
+  EXPECT_EQ(events.size(), 2u);
+  EXPECT_TRUE(controls.itemChecked("CheckListBox1", 2));
+}
+
 TEST_F(ToolWindowTest, WindowShapeAndButtons) {
   EXPECT_EQ(window.windowTitle(), "Tovi日影 2023.02.09 Beta");
   EXPECT_EQ(window.size(), QSize(336, 261));
