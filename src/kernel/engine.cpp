@@ -215,7 +215,8 @@ bool ShadowEngine::TraceOutline(bool MergeChain) {
 
 bool ShadowEngine::TraceWith(bool MergeChain, const ShrinkingEdgeSet* edges) {
   for (TLineEnt& e : OutlineEdges) e.id = 0;
-  const std::size_t n = OutlineEdges.size();
+  // With an edge set, removed edges may still stand in the list until it is compacted.
+  const std::size_t n = edges != nullptr ? edges->alive : OutlineEdges.size();
   std::vector<int> candidates;
 
   int progressMax = 0;

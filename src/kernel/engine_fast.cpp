@@ -243,6 +243,67 @@ bool CrossBoth(const TLineEnt& a, const TLineEnt& b, TAcadPoint& onA, TAcadPoint
   return true;
 }
 
+// The smallest of a fixed set of keys whose owners are still live, for a set that only shrinks. Keys sit
+// in uniform buckets between their extremes; buckets left without live keys are stepped over for good.
+class ShrinkingMin {
+ public:
+  template <class Key>
+  void Build(std::size_t count, Key&& key) {
+    lo_ = std::numeric_limits<double>::infinity();
+    double hi = -lo_;
+    for (std::size_t i = 0; i < count; ++i) {
+      lo_ = std::min(lo_, key(i));
+      hi = std::max(hi, key(i));
+    }
+    buckets_ = std::max<std::size_t>(1, count / 4);
+    width_ = count > 0 && hi > lo_ ? (hi - lo_) / static_cast<double>(buckets_) : 1.0;
+    start_.assign(buckets_ + 1, 0);
+    for (std::size_t i = 0; i < count; ++i) ++start_[BucketOf(key(i)) + 1];
+    for (std::size_t b = 0; b < buckets_; ++b) start_[b + 1] += start_[b];
+    items_.resize(count);
+    std::vector<std::size_t> fill(start_.begin(), start_.end() - 1);
+    for (std::size_t i = 0; i < count; ++i) items_[fill[BucketOf(key(i))]++] = {key(i), i};
+    first_ = 0;
+  }
+  // The smallest live key, or false when nothing is live.
+  template <class Live>
+  bool Min(Live&& live, double& key) {
+    for (; first_ < buckets_; ++first_) {
+      bool any = false;
+      for (std::size_t i = start_[first_]; i < start_[first_ + 1]; ++i) {
+        if (!live(items_[i].second)) continue;
+        key = any ? std::min(key, items_[i].first) : items_[i].first;
+        any = true;
+      }
+      if (any) return true;
+    }
+    return false;
+  }
+  // Calls f(item, key) for every live item whose key may lie below `limit` (and some above it).
+  template <class Live, class F>
+  void ForBelow(double limit, Live&& live, F&& f) const {
+    const std::size_t last = BucketOf(limit);
+    for (std::size_t b = first_; b < buckets_ && b <= last; ++b) {
+      for (std::size_t i = start_[b]; i < start_[b + 1]; ++i) {
+        if (live(items_[i].second)) f(items_[i].second, items_[i].first);
+      }
+    }
+  }
+
+ private:
+  std::size_t BucketOf(double key) const {
+    const double b = std::floor((key - lo_) / width_);
+    if (!(b > 0.0)) return 0;
+    return b >= static_cast<double>(buckets_ - 1) ? buckets_ - 1 : static_cast<std::size_t>(b);
+  }
+  double lo_ = 0.0;
+  double width_ = 1.0;
+  std::size_t buckets_ = 1;
+  std::size_t first_ = 0;
+  std::vector<std::size_t> start_;
+  std::vector<std::pair<double, std::size_t>> items_;
+};
+
 }  // namespace
 
 void ShadowEngine::MergeCollinearFast() {
@@ -555,20 +616,56 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
     return found;
   };
 
+  // The corner and the start vertex from the ends sorted by x and by y: edges only ever go, so the
+  // smallest live end is found by stepping over the dead ones, once each.
+  const std::size_t ends = 2 * OutlineEdges.size();
+  auto endOf = [&](std::size_t item) -> const TAcadPoint& {
+    const TLineEnt& e = edges.first[item >> 1];
+    return (item & 1) != 0 ? e.ed : e.st;
+  };
+  auto live = [&](std::size_t item) { return edges.pos[item >> 1] >= 0; };
+  ShrinkingMin byX, byY;
+  byX.Build(ends, [&](std::size_t i) { return endOf(i).x; });
+  byY.Build(ends, [&](std::size_t i) { return endOf(i).y; });
+  // LowerLeftCorner and StartVertex on the live edges: the nearest end to the corner among those within
+  // the tolerance of its x; on equal distance the first in edge order, st before ed.
+  auto placeStart = [&] {
+    corner = TAcadPoint{};
+    double x = 0.0, y = 0.0;
+    if (byX.Min(live, x) && byY.Min(live, y)) {
+      corner.x = x;
+      corner.y = y;
+    }
+    arrival = corner;
+    startVertex = corner;
+    double best = std::numeric_limits<double>::infinity();
+    std::size_t bestItem = ends;
+    byX.ForBelow(corner.x + 2.0 * kCoincidence, live, [&](std::size_t item, double key) {
+      if (!(std::fabs(key - corner.x) < kCoincidence)) return;
+      const double d = Distance2D(endOf(item), corner);
+      if (d < best || (d == best && item < bestItem)) {
+        best = d;
+        bestItem = item;
+      }
+    });
+    if (bestItem < ends) startVertex = endOf(bestItem);
+  };
+  // The live edges by first index, for the scans of the inside test.
+  std::vector<std::size_t> alive(OutlineEdges.size());
+  for (std::size_t f = 0; f < alive.size(); ++f) alive[f] = f;
+
   TimeOutlines result;
   std::vector<int> checking;
   PointMemo memo;
   std::vector<std::size_t> near;
   for (;;) {
-    edges.Compact(OutlineEdges);
     if (sink.cancelled && sink.cancelled()) {
       result.cancelled = true;
       break;
     }
-    LowerLeftCorner();
-    StartVertex();
+    placeStart();
     if (!TraceWith(false, &edges)) {
-      if (OutlineEdges.size() > 3) {
+      if (edges.alive > 3) {
         result.failed = true;
         if (sink.failed) sink.failed(T);
       }
@@ -580,15 +677,16 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
     // RemoveInsideEdges. Most edges lie clear of the outline; the rest share their ends, so each end
     // point is tested once.
     const OutlineLocator outline(WorkLines, span);
+    std::erase_if(alive, [&](std::size_t f) { return edges.pos[f] < 0; });
     near.clear();
-    for (std::size_t k = 0; k < OutlineEdges.size(); ++k) {
-      if (!outline.SurelyOutside(OutlineEdges[k].st) || !outline.SurelyOutside(OutlineEdges[k].ed)) near.push_back(k);
+    for (std::size_t f : alive) {
+      if (!outline.SurelyOutside(edges.first[f].st) || !outline.SurelyOutside(edges.first[f].ed)) near.push_back(f);
     }
     memo.Reset(2 * near.size());
     auto inside = [&](const TAcadPoint& p) { return outline.Contains(p); };
-    for (std::size_t k : near) {
-      if (memo.Answer(OutlineEdges[k].st, inside) || memo.Answer(OutlineEdges[k].ed, inside)) {
-        removed.push_back(edges.from[k]);
+    for (std::size_t f : near) {
+      if (memo.Answer(edges.first[f].st, inside) || memo.Answer(edges.first[f].ed, inside)) {
+        removed.push_back(static_cast<int>(f));
       }
     }
     for (int f : removed) edges.Kill(static_cast<std::size_t>(f));
