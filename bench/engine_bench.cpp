@@ -12,8 +12,11 @@ using tovi::EnginePath;
 // Above this many buildings the literal path takes minutes per time and is not run.
 constexpr long kLiteralLimit = 100;
 
+// Arguments: buildings, solar hour (10 gives long winter shadows that join the district into few large
+// areas; 12 gives many small ones).
 void BM_TimeOutlines(benchmark::State& state, EnginePath path) {
   const long buildings = state.range(0);
+  const double hour = static_cast<double>(state.range(1));
   if (path == EnginePath::Literal && buildings > kLiteralLimit) {
     state.SkipWithError("literal path skipped above 100 buildings: it takes too long");
     return;
@@ -26,7 +29,7 @@ void BM_TimeOutlines(benchmark::State& state, EnginePath path) {
     outlines = 0;
     tovi::OutlineSink sink;
     sink.outline = [&](const tovi::LineList&) { ++outlines; };
-    const tovi::TimeOutlines result = engine.TraceTimeOutlines(model, sun, 0.0, 10.0, sink);
+    const tovi::TimeOutlines result = engine.TraceTimeOutlines(model, sun, 0.0, hour, sink);
     benchmark::DoNotOptimize(result);
   }
   state.counters["lines"] = static_cast<double>(model.size());
@@ -34,14 +37,15 @@ void BM_TimeOutlines(benchmark::State& state, EnginePath path) {
 }
 
 BENCHMARK_CAPTURE(BM_TimeOutlines, fast, EnginePath::Fast)
-    ->Arg(10)
-    ->Arg(100)
-    ->Arg(1000)
+    ->Args({10, 10})
+    ->Args({100, 10})
+    ->Args({1000, 10})
+    ->Args({1000, 12})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TimeOutlines, literal, EnginePath::Literal)
-    ->Arg(10)
-    ->Arg(100)
-    ->Arg(1000)
+    ->Args({10, 10})
+    ->Args({100, 10})
+    ->Args({1000, 10})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
