@@ -24,6 +24,9 @@ void BM_TimeOutlines(benchmark::State& state, EnginePath path) {
   const tovi::LineList model = tovi::testmodels::District(static_cast<int>(buildings), 42);
   const tovi::SunSetup sun = tovi::PrepareSun(35.0, 40.0, 0.0, tovi::kWinterDeclination, 90.0);
   tovi::ShadowEngine engine(path);
+  // The time diagram runs one engine through the times of the day, so each time finds the working memory
+  // of the time before it: measure that, not the first time's page faults.
+  engine.TraceTimeOutlines(model, sun, 0.0, hour - 1.0, tovi::OutlineSink{});
   int outlines = 0;
   for (auto _ : state) {
     outlines = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "kernel/line_ent.h"
@@ -12,6 +13,21 @@
 namespace tovi {
 
 struct ShrinkingEdgeSet;
+struct FastScratch;
+
+// The working memory of the fast steps, kept from one call to the next: a district's buffers run to tens
+// of megabytes, and fresh ones cost a page fault per page on every time of the day. A copy starts empty.
+class ScratchHolder {
+ public:
+  ScratchHolder();
+  ScratchHolder(const ScratchHolder&);
+  ScratchHolder& operator=(const ScratchHolder&);
+  ~ScratchHolder();
+  FastScratch& Get() const;
+
+ private:
+  mutable std::unique_ptr<FastScratch> scratch_;
+};
 
 // Drives a progress bar from inside the long steps; the engine knows nothing of the window behind it.
 class ProgressHook {
@@ -119,6 +135,8 @@ class ShadowEngine {
   // as the steps only ever remove edges from it.
   TimeOutlines OutlineLoop(double T, const OutlineSink& sink);
   TimeOutlines OutlineLoopFast(double T, const OutlineSink& sink);
+
+  ScratchHolder scratch_;
 };
 
 }  // namespace tovi

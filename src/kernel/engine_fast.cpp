@@ -52,7 +52,10 @@ struct Extent {
 // Collects the distinct items a visit proposes, in increasing order.
 class CandidateSet {
  public:
-  explicit CandidateSet(std::size_t items) : stamp_(items, 0) {}
+  // Old stamps all lie below the rounds to come, so they need no clearing.
+  void Reset(std::size_t items) {
+    if (stamp_.size() < items) stamp_.resize(items, 0);
+  }
   void Begin() {
     ++round_;
     items_.clear();
@@ -102,7 +105,9 @@ bool FarOffLine(const TLineEnt& c, double L, const TAcadPoint& p, double roundin
 // a point's geometry is tested once for all of them.
 class DistinctEnds {
  public:
-  explicit DistinctEnds(const LineList& lines) : endPoint_(2 * lines.size()) {
+  void Reset(const LineList& lines) {
+    endPoint_.resize(2 * lines.size());
+    points_.clear();
     std::size_t slots = 16;
     while (slots < 4 * lines.size()) slots *= 2;
     table_.assign(slots, -1);
@@ -117,7 +122,8 @@ class DistinctEnds {
     live_.assign(start_.begin(), start_.end() - 1);
     for (std::size_t i = 0; i < endPoint_.size(); ++i) ends_[live_[static_cast<std::size_t>(endPoint_[i])]++] = static_cast<int>(i);
     live_.assign(start_.begin(), start_.end() - 1);
-    moved_.resize(points_.size());
+    if (moved_.size() < points_.size()) moved_.resize(points_.size());
+    for (std::size_t d = 0; d < points_.size(); ++d) moved_[d].clear();
     movedLive_.assign(points_.size(), 0);
   }
   const std::vector<TAcadPoint>& Points() const { return points_; }
@@ -261,8 +267,8 @@ class ShrinkingMin {
     for (std::size_t i = 0; i < count; ++i) ++start_[BucketOf(key(i)) + 1];
     for (std::size_t b = 0; b < buckets_; ++b) start_[b + 1] += start_[b];
     items_.resize(count);
-    std::vector<std::size_t> fill(start_.begin(), start_.end() - 1);
-    for (std::size_t i = 0; i < count; ++i) items_[fill[BucketOf(key(i))]++] = {key(i), i};
+    fill_.assign(start_.begin(), start_.end() - 1);
+    for (std::size_t i = 0; i < count; ++i) items_[fill_[BucketOf(key(i))]++] = {key(i), i};
     first_ = 0;
   }
   // The smallest live key, or false when nothing is live.
@@ -301,25 +307,67 @@ class ShrinkingMin {
   std::size_t buckets_ = 1;
   std::size_t first_ = 0;
   std::vector<std::size_t> start_;
+  std::vector<std::size_t> fill_;
   std::vector<std::pair<double, std::size_t>> items_;
 };
 
 }  // namespace
+
+struct FastScratch {
+  SegmentGrid grid;
+  PointIndex index;
+  std::vector<char> dropped;
+  // Merge.
+  DistinctEnds ends;
+  std::vector<DistinctEnds::Run> runs;
+  // Split.
+  LineList extended;
+  std::vector<TAcadPoint> waiting;
+  std::vector<int> waitingNext, waitHead, waitTail;
+  CandidateSet candidates;
+  // Widest span.
+  struct End {
+    TAcadPoint p;
+    std::size_t line;
+  };
+  std::vector<End> spanEnds;
+  std::vector<std::size_t> survivors;
+  // Outline loop.
+  ShrinkingEdgeSet edges;
+  std::vector<char> unsure;
+  std::vector<int> unsureList, removed, checking;
+  ShrinkingMin byX, byY;
+  std::vector<std::size_t> alive, near;
+  PointMemo memo;
+  OutlineLocator locator;
+};
+
+ScratchHolder::ScratchHolder() = default;
+ScratchHolder::ScratchHolder(const ScratchHolder&) {}
+ScratchHolder& ScratchHolder::operator=(const ScratchHolder&) { return *this; }
+ScratchHolder::~ScratchHolder() = default;
+FastScratch& ScratchHolder::Get() const {
+  if (!scratch_) scratch_ = std::make_unique<FastScratch>();
+  return *scratch_;
+}
 
 void ShadowEngine::MergeCollinearFast() {
   const std::size_t n = WorkLines.size();
   if (n < 2) return;
   const Extent extent(WorkLines);
   const double rounding = RoundingAllowance(extent.Magnitude());
-  DistinctEnds ends(WorkLines);
+  FastScratch& scratch = scratch_.Get();
+  DistinctEnds& ends = scratch.ends;
+  ends.Reset(WorkLines);
   const std::vector<TAcadPoint>& at = ends.Points();
-  SegmentGrid grid;
+  SegmentGrid& grid = scratch.grid;
   extent.ResetGrid(grid, n, at.size());
   for (std::size_t d = 0; d < at.size(); ++d) grid.Insert(static_cast<int>(d), at[d], at[d], 0.0);
   grid.Freeze();
 
-  std::vector<char> dropped(n, 0);
-  std::vector<DistinctEnds::Run> runs;
+  std::vector<char>& dropped = scratch.dropped;
+  dropped.assign(n, 0);
+  std::vector<DistinctEnds::Run>& runs = scratch.runs;
   LoopProgress bar(progress, n);
   for (std::size_t c = 0; c + 1 < n; ++c) {
     bar.Done(c);
@@ -378,12 +426,10 @@ void ShadowEngine::MergeCollinearFast() {
 double ShadowEngine::MaxSpanFast() const {
   const std::size_t n = WorkLines.size();
   if (n < 2) return 0.0;
-  struct End {
-    TAcadPoint p;
-    std::size_t line;
-  };
-  std::vector<End> ends;
-  ends.reserve(2 * n);
+  FastScratch& scratch = scratch_.Get();
+  using End = FastScratch::End;
+  std::vector<End>& ends = scratch.spanEnds;
+  ends.clear();
   for (std::size_t k = 0; k < n; ++k) {
     ends.push_back({WorkLines[k].st, k});
     ends.push_back({WorkLines[k].ed, k});
@@ -422,7 +468,8 @@ double ShadowEngine::MaxSpanFast() const {
   const double magnitude = std::max({std::fabs(xmin), std::fabs(xmax), std::fabs(ymin), std::fabs(ymax)});
   const double slackened = std::max(0.0, low * (1.0 - 1e-9) - RoundingAllowance(magnitude));
   const double threshold = slackened * slackened;
-  std::vector<std::size_t> survivors;
+  std::vector<std::size_t>& survivors = scratch.survivors;
+  survivors.clear();
   for (std::size_t i = 0; i < ends.size(); ++i) {
     double far2 = 0.0;
     for (const auto& c : corners) {
@@ -446,21 +493,28 @@ double ShadowEngine::MaxSpanFast() const {
 
 void ShadowEngine::SplitAtCrossingsFast() {
   const std::size_t n = WorkLines.size();
-  LineList extended;
-  extended.reserve(n);
+  FastScratch& scratch = scratch_.Get();
+  LineList& extended = scratch.extended;
+  extended.clear();
   for (const TLineEnt& line : WorkLines) extended.push_back(ExtendedLine(line));
   const Extent extent(extended);
   const double rounding = RoundingAllowance(extent.Magnitude());
-  SegmentGrid grid;
+  SegmentGrid& grid = scratch.grid;
   extent.ResetGrid(grid, n);
   for (std::size_t j = 0; j < n; ++j) grid.Insert(static_cast<int>(j), extended[j].st, extended[j].ed, rounding);
   grid.Freeze();
   // Each pair is met once, from its first line; the point on the second line waits in that line's list,
   // which so fills in increasing order of the first.
-  std::vector<TAcadPoint> waiting;
-  std::vector<int> waitingNext;
-  std::vector<int> waitHead(n, -1), waitTail(n, -1);
-  CandidateSet candidates(n);
+  std::vector<TAcadPoint>& waiting = scratch.waiting;
+  std::vector<int>& waitingNext = scratch.waitingNext;
+  waiting.clear();
+  waitingNext.clear();
+  std::vector<int>& waitHead = scratch.waitHead;
+  std::vector<int>& waitTail = scratch.waitTail;
+  waitHead.assign(n, -1);
+  waitTail.assign(n, -1);
+  CandidateSet& candidates = scratch.candidates;
+  candidates.Reset(n);
   OutlineEdges.reserve(OutlineEdges.size() + 4 * n);
   LoopProgress bar(progress, n);
   for (std::size_t i = 0; i < n; ++i) {
@@ -497,9 +551,11 @@ void ShadowEngine::SplitAtCrossingsFast() {
 
 void ShadowEngine::RemoveDuplicateEdgesFast() {
   const std::size_t n = OutlineEdges.size();
-  PointIndex index;
+  FastScratch& scratch = scratch_.Get();
+  PointIndex& index = scratch.index;
   index.Build(OutlineEdges);
-  std::vector<char> dropped(n, 0);
+  std::vector<char>& dropped = scratch.dropped;
+  dropped.assign(n, 0);
   LoopProgress bar(progress, n);
   for (std::size_t k = 0; k < n; ++k) {
     bar.Done(k);
@@ -515,8 +571,11 @@ void ShadowEngine::RemoveDuplicateEdgesFast() {
 }
 
 void ShadowEngine::RemoveInsideEdgesFast() {
-  const OutlineLocator outline(WorkLines, span);
-  std::vector<char> dropped(OutlineEdges.size(), 0);
+  FastScratch& scratch = scratch_.Get();
+  OutlineLocator& outline = scratch.locator;
+  outline.Reset(WorkLines, span);
+  std::vector<char>& dropped = scratch.dropped;
+  dropped.assign(OutlineEdges.size(), 0);
   for (std::size_t k = 0; k < OutlineEdges.size(); ++k) {
     dropped[k] = outline.Contains(OutlineEdges[k].st) || outline.Contains(OutlineEdges[k].ed);
   }
@@ -525,7 +584,8 @@ void ShadowEngine::RemoveInsideEdgesFast() {
 
 void ShadowEngine::PruneDanglingFast() {
   const std::size_t n = OutlineEdges.size();
-  PointIndex index;
+  FastScratch& scratch = scratch_.Get();
+  PointIndex& index = scratch.index;
   index.Build(OutlineEdges);
   auto joined = [&](std::size_t k, const TAcadPoint& p) {
     bool found = false;
@@ -535,7 +595,8 @@ void ShadowEngine::PruneDanglingFast() {
     });
     return found;
   };
-  std::vector<char> dropped(n, 0);
+  std::vector<char>& dropped = scratch.dropped;
+  dropped.assign(n, 0);
   for (std::size_t k = 0; k < n; ++k) {
     dropped[k] = !(joined(k, OutlineEdges[k].st) && joined(k, OutlineEdges[k].ed));
   }
@@ -545,9 +606,11 @@ void ShadowEngine::PruneDanglingFast() {
 void ShadowEngine::RemoveOpposedPairsFast() {
   const std::size_t n = WorkLines.size();
   if (n < 2) return;
-  PointIndex index;
+  FastScratch& scratch = scratch_.Get();
+  PointIndex& index = scratch.index;
   index.Build(WorkLines);
-  std::vector<char> marked(n, 0);
+  std::vector<char>& marked = scratch.dropped;
+  marked.assign(n, 0);
   bool any = false;
   for (std::size_t k = 0; k < n; ++k) {
     std::size_t first = n;
@@ -568,14 +631,18 @@ void ShadowEngine::RemoveOpposedPairsFast() {
 namespace tovi {
 
 TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
-  ShrinkingEdgeSet edges;
+  FastScratch& scratch = scratch_.Get();
+  ShrinkingEdgeSet& edges = scratch.edges;
   edges.Build(OutlineEdges);
   // First indices of the edges that may fail the dangling test. An edge that passed keeps passing until
   // an edge meeting one of its ends goes, so only those are looked at again.
-  std::vector<char> unsure(OutlineEdges.size(), 1);
-  std::vector<int> unsureList(OutlineEdges.size());
+  std::vector<char>& unsure = scratch.unsure;
+  unsure.assign(OutlineEdges.size(), 1);
+  std::vector<int>& unsureList = scratch.unsureList;
+  unsureList.resize(OutlineEdges.size());
   for (std::size_t f = 0; f < unsureList.size(); ++f) unsureList[f] = static_cast<int>(f);
-  std::vector<int> removed;
+  std::vector<int>& removed = scratch.removed;
+  removed.clear();
   auto markNeighbours = [&] {
     if (removed.size() > edges.alive) {
       // Cheaper to look at every edge left than at the neighbours of so many.
@@ -624,7 +691,8 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
     return (item & 1) != 0 ? e.ed : e.st;
   };
   auto live = [&](std::size_t item) { return edges.pos[item >> 1] >= 0; };
-  ShrinkingMin byX, byY;
+  ShrinkingMin& byX = scratch.byX;
+  ShrinkingMin& byY = scratch.byY;
   byX.Build(ends, [&](std::size_t i) { return endOf(i).x; });
   byY.Build(ends, [&](std::size_t i) { return endOf(i).y; });
   // LowerLeftCorner and StartVertex on the live edges: the nearest end to the corner among those within
@@ -651,13 +719,15 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
     if (bestItem < ends) startVertex = endOf(bestItem);
   };
   // The live edges by first index, for the scans of the inside test.
-  std::vector<std::size_t> alive(OutlineEdges.size());
+  std::vector<std::size_t>& alive = scratch.alive;
+  alive.resize(OutlineEdges.size());
   for (std::size_t f = 0; f < alive.size(); ++f) alive[f] = f;
 
   TimeOutlines result;
-  std::vector<int> checking;
-  PointMemo memo;
-  std::vector<std::size_t> near;
+  std::vector<int>& checking = scratch.checking;
+  checking.clear();
+  PointMemo& memo = scratch.memo;
+  std::vector<std::size_t>& near = scratch.near;
   for (;;) {
     if (sink.cancelled && sink.cancelled()) {
       result.cancelled = true;
@@ -676,7 +746,8 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
 
     // RemoveInsideEdges. Most edges lie clear of the outline; the rest share their ends, so each end
     // point is tested once.
-    const OutlineLocator outline(WorkLines, span);
+    OutlineLocator& outline = scratch.locator;
+    outline.Reset(WorkLines, span);
     std::erase_if(alive, [&](std::size_t f) { return edges.pos[f] < 0; });
     near.clear();
     for (std::size_t f : alive) {

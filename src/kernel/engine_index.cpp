@@ -55,7 +55,8 @@ void PointIndex::Build(const LineList& lines) {
   while (buckets < 2 * points) buckets *= 2;
   mask_ = buckets - 1;
   // Counting sort of the points by bucket.
-  std::vector<std::size_t> bucketOf(points);
+  bucketOf_.resize(points);
+  std::vector<std::size_t>& bucketOf = bucketOf_;
   start_.assign(buckets + 1, 0);
   for (std::size_t i = 0; i < points; ++i) {
     const TAcadPoint& p = (i & 1) != 0 ? lines[i >> 1].ed : lines[i >> 1].st;
@@ -64,7 +65,8 @@ void PointIndex::Build(const LineList& lines) {
   }
   for (std::size_t b = 0; b < buckets; ++b) start_[b + 1] += start_[b];
   items_.assign(points, 0);
-  std::vector<std::size_t> fill(start_.begin(), start_.end() - 1);
+  fill_.assign(start_.begin(), start_.end() - 1);
+  std::vector<std::size_t>& fill = fill_;
   for (std::size_t i = 0; i < points; ++i) items_[fill[bucketOf[i]]++] = static_cast<int>(i);
 }
 
@@ -135,15 +137,18 @@ void SegmentGrid::Freeze() {
     }
   }
   nodes_.clear();
-  nodes_.shrink_to_fit();
 }
 
-OutlineLocator::OutlineLocator(const LineList& outline, double Far) : outline_(outline), far_(Far) {
-  if (outline_.empty()) return;
+OutlineLocator::OutlineLocator(const LineList& outline, double Far) { Reset(outline, Far); }
+
+void OutlineLocator::Reset(const LineList& outline, double Far) {
+  outlinePtr_ = &outline;
+  far_ = Far;
+  if (outline.empty()) return;
   Box box;
   double longest = 0.0;
   double total = 0.0;
-  for (const TLineEnt& s : outline_) {
+  for (const TLineEnt& s : outline) {
     box.Add(s.st);
     box.Add(s.ed);
     const double len = Distance2D(s.st, s.ed);
@@ -160,15 +165,15 @@ OutlineLocator::OutlineLocator(const LineList& outline, double Far) : outline_(o
   // A point counts as on a segment up to the half minor axis of the ellipse of PointOnSegment,
   // √(1e-5·L/2) for a segment of length L, and up to the tolerance around its ends.
   reach_ = 1.01 * std::sqrt(kCoincidence * longest) + 4.0 * kCoincidence + rounding_;
-  const std::size_t n = outline_.size();
+  const std::size_t n = outline.size();
   const double hint = CellHint(xmax_ - xmin_, ymax_ - ymin_, total / static_cast<double>(n), n);
   segments_.Reset(xmin_, ymin_, xmax_, ymax_, hint, n);
   vertices_.Reset(xmin_, ymin_, xmax_, ymax_, hint, 2 * n);
   for (std::size_t k = 0; k < n; ++k) {
     const int item = static_cast<int>(k);
-    segments_.Insert(item, outline_[k].st, outline_[k].ed, rounding_);
-    vertices_.Insert(2 * item, outline_[k].st, outline_[k].st, rounding_);
-    vertices_.Insert(2 * item + 1, outline_[k].ed, outline_[k].ed, rounding_);
+    segments_.Insert(item, outline[k].st, outline[k].ed, rounding_);
+    vertices_.Insert(2 * item, outline[k].st, outline[k].st, rounding_);
+    vertices_.Insert(2 * item + 1, outline[k].ed, outline[k].ed, rounding_);
   }
   segments_.Freeze();
   vertices_.Freeze();
@@ -182,11 +187,12 @@ OutlineLocator::OutlineLocator(const LineList& outline, double Far) : outline_(o
   const std::size_t bands = std::clamp<std::size_t>(n, 1, 4096);
   const double y0 = ymin_ - pad;
   const double height = std::max((ymax_ - ymin_ + 2.0 * pad) / static_cast<double>(bands), 1e-9);
-  std::vector<std::pair<double, double>> ranges(n);
+  std::vector<std::pair<double, double>>& ranges = ranges_;
+  ranges.resize(n);
   segXmin_.resize(n);
   segXmax_.resize(n);
   for (std::size_t k = 0; k < n; ++k) {
-    const TLineEnt& e = outline_[k];
+    const TLineEnt& e = outline[k];
     ranges[k] = {std::min(e.st.y, e.ed.y) - reach_, std::max(e.st.y, e.ed.y) + reach_};
     segXmin_[k] = std::min(e.st.x, e.ed.x);
     segXmax_[k] = std::max(e.st.x, e.ed.x);
@@ -194,7 +200,7 @@ OutlineLocator::OutlineLocator(const LineList& outline, double Far) : outline_(o
   segmentBands_.Build(bands, y0, height, n, ranges);
   ranges.resize(2 * n);
   for (std::size_t i = 0; i < 2 * n; ++i) {
-    const double y = (i & 1) != 0 ? outline_[i >> 1].ed.y : outline_[i >> 1].st.y;
+    const double y = (i & 1) != 0 ? outline[i >> 1].ed.y : outline[i >> 1].st.y;
     ranges[i] = {y - eastCorridor_, y + eastCorridor_};
   }
   vertexBands_.Build(bands, y0, height, 2 * n, ranges);
@@ -217,7 +223,7 @@ void OutlineLocator::Bands::Build(std::size_t bandCount, double bandY0, double b
   }
   for (std::size_t b = 0; b < count; ++b) start[b + 1] += start[b];
   items.assign(start[count], 0);
-  std::vector<std::size_t> fill(start.begin(), start.end() - 1);
+  fill.assign(start.begin(), start.end() - 1);
   // Items go in in increasing order, so every band lists them in outline order.
   for (std::size_t i = 0; i < itemCount; ++i) {
     for (std::size_t b = Of(ranges[i].first); b <= Of(ranges[i].second); ++b) items[fill[b]++] = static_cast<int>(i);
@@ -225,15 +231,16 @@ void OutlineLocator::Bands::Build(std::size_t bandCount, double bandY0, double b
 }
 
 int OutlineLocator::ContainsByEastRay(const TAcadPoint& P) const {
+  const LineList& outline = *outlinePtr_;
   const std::size_t band = segmentBands_.Of(P.y);
   for (std::size_t i = segmentBands_.start[band]; i < segmentBands_.start[band + 1]; ++i) {
     const std::size_t k = static_cast<std::size_t>(segmentBands_.items[i]);
-    if (segXmin_[k] - reach_ <= P.x && P.x <= segXmax_[k] + reach_ && TouchesSegment(P, outline_[k])) return 1;
+    if (segXmin_[k] - reach_ <= P.x && P.x <= segXmax_[k] + reach_ && TouchesSegment(P, outline[k])) return 1;
   }
   const std::size_t vband = vertexBands_.Of(P.y);
   for (std::size_t i = vertexBands_.start[vband]; i < vertexBands_.start[vband + 1]; ++i) {
     const int item = vertexBands_.items[i];
-    const TLineEnt& s = outline_[static_cast<std::size_t>(item >> 1)];
+    const TLineEnt& s = outline[static_cast<std::size_t>(item >> 1)];
     const TAcadPoint& v = (item & 1) != 0 ? s.ed : s.st;
     if (v.x > P.x && RayHitsVertex(P, 0.0, v)) return -1;
   }
@@ -242,7 +249,7 @@ int OutlineLocator::ContainsByEastRay(const TAcadPoint& P) const {
   for (std::size_t i = segmentBands_.start[band]; i < segmentBands_.start[band + 1]; ++i) {
     const std::size_t k = static_cast<std::size_t>(segmentBands_.items[i]);
     if (segXmax_[k] < P.x - rounding_) continue;
-    const TLineEnt& s = outline_[k];
+    const TLineEnt& s = outline[k];
     TAcadPoint x;
     if (LineCross(P, R, s.st, s.ed, true, x)) {
       if (SamePoint2D(x, P, kCoincidence)) return 1;
@@ -253,6 +260,7 @@ int OutlineLocator::ContainsByEastRay(const TAcadPoint& P) const {
 }
 
 double OutlineLocator::ChooseRayAngle(const TAcadPoint& P) const {
+  const LineList& outline = *outlinePtr_;
   // Every end point lies within `reachAll` of P; one whose bearing is within 1e-5 of the ray's lies within
   // 1e-5 of it per unit distance (plus the tolerance where Bearing2D snaps to the axes).
   double reachAll = 0.0;
@@ -266,7 +274,7 @@ double OutlineLocator::ChooseRayAngle(const TAcadPoint& P) const {
     bool clear = true;
     vertices_.Visit(P, q, corridor, [&](int item) {
       if (!clear) return;
-      const TLineEnt& s = outline_[static_cast<std::size_t>(item >> 1)];
+      const TLineEnt& s = outline[static_cast<std::size_t>(item >> 1)];
       if (RayHitsVertex(P, angle, (item & 1) != 0 ? s.ed : s.st)) clear = false;
     });
     if (clear) return angle;
@@ -275,6 +283,7 @@ double OutlineLocator::ChooseRayAngle(const TAcadPoint& P) const {
 }
 
 bool OutlineLocator::Contains(const TAcadPoint& P) const {
+  const LineList& outline = *outlinePtr_;
   if (SurelyOutside(P)) return false;
 
   if (P.x >= xmin_ - std::max(xmax_ - xmin_, ymax_ - ymin_)) {
@@ -284,7 +293,7 @@ bool OutlineLocator::Contains(const TAcadPoint& P) const {
 
   bool touches = false;
   segments_.Visit(P, P, reach_, [&](int k) {
-    if (!touches && TouchesSegment(P, outline_[static_cast<std::size_t>(k)])) touches = true;
+    if (!touches && TouchesSegment(P, outline[static_cast<std::size_t>(k)])) touches = true;
   });
   if (touches) return true;
 
@@ -301,7 +310,7 @@ bool OutlineLocator::Contains(const TAcadPoint& P) const {
   std::sort(candidates_.begin(), candidates_.end());
   recorded_.clear();
   for (int k : candidates_) {
-    const TLineEnt& s = outline_[static_cast<std::size_t>(k)];
+    const TLineEnt& s = outline[static_cast<std::size_t>(k)];
     TAcadPoint x;
     if (LineCross(P, R, s.st, s.ed, true, x)) {
       if (SamePoint2D(x, P, kCoincidence)) return true;

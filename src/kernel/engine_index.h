@@ -52,6 +52,7 @@ class PointIndex {
 
   std::vector<std::size_t> start_;
   std::vector<int> items_;
+  std::vector<std::size_t> bucketOf_, fill_;  // kept between builds for their memory
   std::uint64_t mask_ = 0;
   double cell_ = 1.0;
 };
@@ -159,12 +160,15 @@ void SegmentGrid::ForEachCell(const TAcadPoint& a, const TAcadPoint& b, double m
 // The fast form of PointInOutline for many points against one outline; gives the same answers.
 class OutlineLocator {
  public:
+  OutlineLocator() = default;
   OutlineLocator(const LineList& outline, double Far);
+  // Rebuilds over another outline, keeping the memory of the last one.
+  void Reset(const LineList& outline, double Far);
   bool Contains(const TAcadPoint& P) const;
   // Above, right of, or below the outline by more than the 0° ray can tilt towards a vertex: the ray runs
   // east at 0° without meeting anything, and no segment is near enough to hold P, so Contains is false.
   bool SurelyOutside(const TAcadPoint& P) const {
-    if (outline_.empty()) return true;
+    if (outlinePtr_ == nullptr || outlinePtr_->empty()) return true;
     if (P.y > ymax_ + reach_ || P.x > xmax_ + reach_) return true;
     return P.y < ymin_ - reach_ - 1.01e-5 * std::max(0.0, xmax_ - P.x);
   }
@@ -179,13 +183,14 @@ class OutlineLocator {
     std::size_t count = 1;
     std::vector<std::size_t> start;
     std::vector<int> items;
+    std::vector<std::size_t> fill;
   };
   double ChooseRayAngle(const TAcadPoint& P) const;
   // 1 inside, 0 outside, -1 when the east ray is blocked by a vertex and the general walk must decide.
   int ContainsByEastRay(const TAcadPoint& P) const;
 
-  const LineList& outline_;
-  double far_;
+  const LineList* outlinePtr_ = nullptr;
+  double far_ = 0.0;
   double xmin_ = 0.0, ymin_ = 0.0, xmax_ = 0.0, ymax_ = 0.0;
   double reach_ = 0.0;     // how far from a segment P may be and still be found on it
   double rounding_ = 0.0;  // allowance for rounding in crossings at this coordinate scale
@@ -195,6 +200,7 @@ class OutlineLocator {
   Bands segmentBands_;  // widened by reach_
   Bands vertexBands_;   // widened by eastCorridor_
   std::vector<double> segXmin_, segXmax_;
+  std::vector<std::pair<double, double>> ranges_;
   mutable std::vector<std::size_t> stamp_;
   mutable std::size_t query_ = 0;
   mutable std::vector<int> candidates_;
