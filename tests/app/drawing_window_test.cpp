@@ -2,6 +2,9 @@
 // keyboard, opening files (garbled ones included), undo and the results export.
 #include <QAction>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -218,6 +221,29 @@ TEST_F(DrawingWindowTest, CommandsTypedOnTheCommandLineAskTheCanvas) {
   ASSERT_EQ(added->kind, EntityKind::Line);
   EXPECT_NEAR(added->end.x, 10, 0.1);
   EXPECT_EQ(window.promptText().toStdString(), host.commandLine().EditLine());
+}
+
+TEST_F(DrawingWindowTest, ClosingWithUnsavedChangesAsksFirst) {
+  // The entities of the fixture were added after the window took the drawing: it counts as changed.
+  ASSERT_TRUE(window.isModified());
+  bool closed = false;
+  QObject::connect(&window, &DrawingWindow::closed, [&] { closed = true; });
+  for (auto [button, expectClosed] : {std::pair{QMessageBox::Cancel, false}, std::pair{QMessageBox::Discard, true}}) {
+    QString question;
+    QTimer::singleShot(0, [&, button = button] {
+      QMessageBox* box = nullptr;
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+      }
+      ASSERT_NE(box, nullptr);
+      question = box->text();
+      box->button(button)->click();
+    });
+    window.close();
+    EXPECT_FALSE(question.isEmpty());
+    EXPECT_EQ(closed, expectClosed);
+    EXPECT_EQ(window.isVisible(), !expectClosed);
+  }
 }
 
 std::string WriteTemp(const QTemporaryDir& dir, const char* name, const std::string& content) {
