@@ -382,10 +382,14 @@ void ShadowEngine::MergeCollinearFast() {
     const double xlo = std::min(line.st.x, line.ed.x) - reach, xhi = std::max(line.st.x, line.ed.x) + reach;
     const double ylo = std::min(line.st.y, line.ed.y) - reach, yhi = std::max(line.st.y, line.ed.y) + reach;
     // Only lines with an end on c can be partners: gather the sorted runs of ends on the points on c.
+    // The ellipse is also no wider than `reach` across the line, which rules most points out without a root.
+    const double ux = line.ed.x - line.st.x, uy = line.ed.y - line.st.y;
+    const double across = reach * L;
     runs.clear();
     grid.Visit(line.st, line.ed, reach, [&](int d) {
       const TAcadPoint& p = at[static_cast<std::size_t>(d)];
-      if (p.x < xlo || p.x > xhi || p.y < ylo || p.y > yhi || !LiesOn(line, L, p)) return;
+      if (p.x < xlo || p.x > xhi || p.y < ylo || p.y > yhi) return;
+      if (std::fabs(ux * (p.y - line.st.y) - uy * (p.x - line.st.x)) > across || !LiesOn(line, L, p)) return;
       ends.RunsAfter(d, c, [&](const DistinctEnds::Run& r) { runs.push_back(r); });
     });
     // Walk the runs merged in increasing line order; the first partner wins, as in the literal search.
