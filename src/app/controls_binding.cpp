@@ -200,7 +200,8 @@ void ControlsBinding::Refresh(const std::string& name) {
   } else if (auto* button = qobject_cast<QPushButton*>(w)) {
     button->setText(Q(s.text));
   } else if (auto* tool = qobject_cast<QToolButton*>(w)) {
-    tool->setText(s.text.empty() ? QStringLiteral("...") : Q(s.text));
+    // A speed button without a caption shows its glyph, which the window gave it.
+    if (!s.text.empty()) tool->setText(Q(s.text));
   }
   updating_ = was;
 }

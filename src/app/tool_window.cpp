@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -134,6 +135,8 @@ void TForm1::BuildTabs() {
       caption(page, c);
     }
     page->findChild<QWidget*>(QStringLiteral("CheckBox1"))->setFocusPolicy(Qt::NoFocus);
+    // The preview goes from the image into the drawing: an arrow out of the picture.
+    page->findChild<QToolButton*>(QStringLiteral("SpeedButton2"))->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
     static_cast<QComboBox*>(page->findChild<QWidget*>(QStringLiteral("ComboBox1")))
         ->setPlaceholderText(QStringLiteral("都市参照"));
     page->findChild<QWidget*>(QStringLiteral("ComboBox1"))->setFont(ComboFont());
@@ -142,13 +145,13 @@ void TForm1::BuildTabs() {
   // Tab 1 "等時間": the equal-time group and the wall group side by side.
   {
     QWidget* page = Page(1);
-    QGroupBox* g4 = Group(page, "GroupBox4", "等時間日影図", QRect(2, 2, 190, 176));
-    for (const Place& p : {Place{"CheckListBox1", 6, 18, 116, 116}, Place{"RadioGroup5", 124, 16, 62, 76},
+    QGroupBox* g4 = Group(page, "GroupBox4", "等時間日影図", QRect(2, 2, 196, 176));
+    for (const Place& p : {Place{"CheckListBox1", 4, 18, 126, 116}, Place{"RadioGroup5", 132, 16, 62, 76},
                            Place{"Label22", 6, 138, 180, 16}, Place{"Label2", 6, 156, 180, 16}}) {
       place(g4, p);
     }
-    QGroupBox* g9 = Group(page, "GroupBox9", "壁面/壁面等時間", QRect(194, 2, 138, 176));
-    for (const Place& p : {Place{"CheckBox4", 4, 16, 132, 18}, Place{"CheckBox12", 4, 36, 132, 18},
+    QGroupBox* g9 = Group(page, "GroupBox9", "壁面/壁面等時間", QRect(200, 2, 132, 176));
+    for (const Place& p : {Place{"CheckBox4", 2, 16, 130, 18}, Place{"CheckBox12", 2, 36, 130, 18},
                            Place{"RadioGroup6", 6, 58, 70, 76}, Place{"Label24", 6, 138, 120, 16},
                            Place{"Label26", 6, 156, 120, 16}}) {
       place(g9, p);
@@ -235,9 +238,8 @@ void TForm1::BuildTabs() {
   {
     QWidget* page = Page(5);
     QGroupBox* g5 = Group(page, "GroupBox5", "画層", QRect(2, 2, 330, 138));
-    const Caption layerCaptions[] = {{"時刻", 0, 0},   {"等時間", 0, 0}, {"壁面", 0, 0},   {"(枠)", 0, 0},
-                                     {"(等時)", 0, 0}, {"特定点", 0, 0}, {"天空図", 0, 0}, {"(目盛)", 0, 0},
-                                     {"(三斜)", 0, 0}, {"(ﾊｯﾁ)", 0, 0},  {"(位置)", 0, 0}};
+    const char* layerCaptions[] = {"時刻",   "等時間", "壁面",   "(枠)",   "(等時)", "特定点",
+                                   "天空図", "(目盛)", "(三斜)", "(ﾊｯﾁ)",  "(位置)"};
     const char* layerEdits[] = {"Edit27", "Edit28", "Edit29", "Edit30", "Edit31", "Edit32",
                                 "Edit33", "Edit34", "Edit36", "Edit35", "Edit37"};
     for (int i = 0; i < 11; ++i) {
@@ -245,7 +247,7 @@ void TForm1::BuildTabs() {
       const int row = i % 6;
       const int x = 6 + col * 162;
       const int y = 16 + row * 20;
-      caption(g5, Caption{layerCaptions[i].text, x, y + 3});
+      caption(g5, Caption{layerCaptions[i], x, y + 3});
       place(g5, Place{layerEdits[i], x + 44, y, 110, 18});
     }
     QGroupBox* g11 = Group(page, "GroupBox11", "共通", QRect(2, 144, 150, 44));
