@@ -77,28 +77,28 @@ std::optional<TAcadPoint> ParsePointText(const std::string& text) {
   return p;
 }
 
-bool ScriptedUser::AddSelection(const std::string& spec, std::string* error) {
-  const std::string bad = "選択の指定が読めません: \"" + spec +
+bool ScriptedUser::AddSelection(const std::string& choice, std::string* error) {
+  const std::string bad = "選択の指定が読めません: \"" + choice +
                           "\" (all, none, layer:A,B, handle:H,H, window:X1,Y1,X2,Y2, crossing:X1,Y1,X2,Y2)";
-  if (spec == "all" || spec == "none") {
-    selections_.push_back(spec);
+  if (choice == "all" || choice == "none") {
+    selections_.push_back(choice);
     return true;
   }
-  if (StartsWith(spec, "layer:") || StartsWith(spec, "handle:")) {
-    const auto list = spec.substr(spec.find(':') + 1);
+  if (StartsWith(choice, "layer:") || StartsWith(choice, "handle:")) {
+    const auto list = choice.substr(choice.find(':') + 1);
     for (const auto& item : SplitComma(list)) {
       if (item.empty()) return Fail(error, bad);
     }
-    if (StartsWith(spec, "handle:")) {
+    if (StartsWith(choice, "handle:")) {
       for (const auto& h : SplitComma(list)) {
         if (h.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return Fail(error, bad);
       }
     }
-    selections_.push_back(spec);
+    selections_.push_back(choice);
     return true;
   }
-  if ((StartsWith(spec, "window:") || StartsWith(spec, "crossing:")) && ParseCorners(spec.substr(spec.find(':') + 1))) {
-    selections_.push_back(spec);
+  if ((StartsWith(choice, "window:") || StartsWith(choice, "crossing:")) && ParseCorners(choice.substr(choice.find(':') + 1))) {
+    selections_.push_back(choice);
     return true;
   }
   return Fail(error, bad);
@@ -111,17 +111,17 @@ bool ScriptedUser::AddPoint(const std::string& text, std::string* error) {
   return true;
 }
 
-bool ScriptedUser::AddEntity(const std::string& spec, std::string* error) {
+bool ScriptedUser::AddEntity(const std::string& choice, std::string* error) {
   EntityAnswer answer;
-  if (StartsWith(spec, "handle:")) {
+  if (StartsWith(choice, "handle:")) {
     answer.byHandle = true;
-    answer.handle = spec.substr(7);
+    answer.handle = choice.substr(7);
     if (answer.handle.empty() || answer.handle.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
-      return Fail(error, "図形の指定が読めません: \"" + spec + "\" (X,Y または handle:H)");
+      return Fail(error, "図形の指定が読めません: \"" + choice + "\" (X,Y または handle:H)");
     }
   } else {
-    const auto p = ParsePointText(spec);
-    if (!p) return Fail(error, "図形の指定が読めません: \"" + spec + "\" (X,Y または handle:H)");
+    const auto p = ParsePointText(choice);
+    if (!p) return Fail(error, "図形の指定が読めません: \"" + choice + "\" (X,Y または handle:H)");
     answer.point = *p;
   }
   entities_.push_back(answer);
@@ -184,12 +184,12 @@ std::optional<EntityPick> ScriptedUser::GetEntity(const Drawing& drawing, const 
   return EntityPick{best, answer.point};
 }
 
-std::vector<ObjectId> ScriptedUser::Resolve(const Drawing& drawing, const std::string& spec) const {
+std::vector<ObjectId> ScriptedUser::Resolve(const Drawing& drawing, const std::string& choice) const {
   std::vector<ObjectId> ids;
-  if (spec == "none") return ids;
-  const auto colon = spec.find(':');
-  const std::string mode = colon == std::string::npos ? spec : spec.substr(0, colon);
-  const std::string arg = colon == std::string::npos ? "" : spec.substr(colon + 1);
+  if (choice == "none") return ids;
+  const auto colon = choice.find(':');
+  const std::string mode = colon == std::string::npos ? choice : choice.substr(0, colon);
+  const std::string arg = colon == std::string::npos ? "" : choice.substr(colon + 1);
   if (mode == "handle") {
     for (const auto& h : SplitComma(arg)) {
       const Entity* e = drawing.FindByHandle(h);
@@ -219,10 +219,10 @@ std::vector<ObjectId> ScriptedUser::Resolve(const Drawing& drawing, const std::s
 std::optional<std::vector<ObjectId>> ScriptedUser::SelectOnScreen(const Drawing& drawing, const std::string&,
                                                                   const std::vector<std::string>& typeFilter) {
   if (selections_.empty()) return std::nullopt;
-  const std::string spec = selections_.front();
+  const std::string choice = selections_.front();
   selections_.pop_front();
   std::vector<ObjectId> ids;
-  for (ObjectId id : Resolve(drawing, spec)) {
+  for (ObjectId id : Resolve(drawing, choice)) {
     const Entity* e = drawing.Find(id);
     if (e && PassesFilter(*e, typeFilter)) ids.push_back(id);
   }

@@ -27,11 +27,11 @@ class ScriptedUser : public InteractionProvider {
 
   // Each Add* returns false with a message in `error` when the text cannot be read; nothing is queued.
   // Selections: "all", "none", "layer:A,B", "handle:H,H", "window:X1,Y1,X2,Y2", "crossing:X1,Y1,X2,Y2".
-  bool AddSelection(const std::string& spec, std::string* error);
+  bool AddSelection(const std::string& choice, std::string* error);
   // "X,Y[,Z]".
   bool AddPoint(const std::string& text, std::string* error);
   // "X,Y" (nearest entity) or "handle:H".
-  bool AddEntity(const std::string& spec, std::string* error);
+  bool AddEntity(const std::string& choice, std::string* error);
   // Degrees.
   bool AddAngle(const std::string& text, std::string* error);
   // "X,Y[,Z]".
@@ -55,7 +55,7 @@ class ScriptedUser : public InteractionProvider {
   std::size_t PendingAnswers() const;
 
  private:
-  std::vector<ObjectId> Resolve(const Drawing& drawing, const std::string& spec) const;
+  std::vector<ObjectId> Resolve(const Drawing& drawing, const std::string& choice) const;
 
   double pickTolerance_;
   std::deque<TAcadPoint> points_;

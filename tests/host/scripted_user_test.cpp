@@ -40,10 +40,10 @@ TEST_F(ScriptedUserTest, SelectionModes) {
       {"window:44,44,56,56", {1}},
   };
   const ObjectId ids[] = {line, circle, text};
-  for (const auto& [spec, expected] : rows) {
-    SCOPED_TRACE(spec);
+  for (const auto& [choice, expected] : rows) {
+    SCOPED_TRACE(choice);
     std::string error;
-    ASSERT_TRUE(user.AddSelection(spec, &error)) << error;
+    ASSERT_TRUE(user.AddSelection(choice, &error)) << error;
     const auto got = user.SelectOnScreen(d, "", {});
     ASSERT_TRUE(got.has_value());
     std::vector<ObjectId> want;

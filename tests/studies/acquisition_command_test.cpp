@@ -23,9 +23,9 @@ class AcquisitionTest : public StudyTest {
       if (sets.Item(i).Name() == name) return true;
     return false;
   }
-  void Select(const std::string& spec) {
+  void Select(const std::string& choice) {
     std::string error;
-    ASSERT_TRUE(user.AddSelection(spec, &error)) << error;
+    ASSERT_TRUE(user.AddSelection(choice, &error)) << error;
   }
   const std::string& History() { return app.commandLine().History(); }
 };
