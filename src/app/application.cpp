@@ -17,9 +17,13 @@
 #include "app/shell/settings.h"
 #include "app/shell/shared_tables.h"
 #include "app/shell/user_interface.h"
+#include "app/study_wiring.h"
 #include "app/tool_window.h"
 #include "host/automation.h"
 #include "host/drawing.h"
+#include "host/host_channel.h"
+#include "model/building_model.h"
+#include "shadow/study_context.h"
 
 namespace tovi {
 namespace {
@@ -57,6 +61,22 @@ int RunApplication(QApplication& /*app*/, const AppOptions& options) {
   DrawingWindow drawingWindow(drawing, ui);
   AcadApplication host(drawing, drawingWindow);
   drawingWindow.AttachHost(host);
+
+  // The study commands reach the host through the channel and the user through the window; the building
+  // model lives as long as the program.
+  HostChannel::Hooks hooks;
+  hooks.processEvents = [] { QApplication::processEvents(); };
+  hooks.sleep = [&ui](int ms) { ui.Sleep(ms); };
+  hooks.bringToFront = [&drawingWindow] {
+    drawingWindow.raise();
+    drawingWindow.activateWindow();
+  };
+  HostChannel channel(&host, hooks);
+  BuildingModel model;
+  StudyContext study(window.controls(), window.form(), window.shared(), ui, channel, model);
+  study.headless = false;
+  study.exeFolder = QApplication::applicationDirPath().toStdString();
+  WireStudyCommands(window, study, ui);
 
   // Either window closing ends the program; an unsaved drawing is asked about first.
   window.canClose = [&] { return drawingWindow.ConfirmDiscard(); };

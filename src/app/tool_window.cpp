@@ -3,6 +3,7 @@
 #include "app/tool_window.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -320,6 +321,23 @@ void TForm1::ConnectEvents() {
   if (auto* b2 = findChild<QWidget*>(QStringLiteral("Button2"))) {
     b2->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(b2, &QWidget::customContextMenuRequested, this, [this] { Fire("Button2Popup", "Button2"); });
+  }
+
+  // The preview's rotation arrows: only the direction of a click matters, not the position itself,
+  // and a position set by a command (the reset after acquisition) is no click.
+  for (const char* name : {"UpDown3", "UpDown4"}) {
+    if (auto* arrows = findChild<UpDownButtons*>(QString::fromUtf8(name))) {
+      const std::string event = std::string(name) + "Click";
+      connect(arrows, &UpDownButtons::positionChanged, this,
+              [this, event, last = arrows->position()](int position) mutable {
+                const bool next = position > last;
+                last = position;
+                if (!binding_->updating()) Fire(event, next ? "next" : "prev");
+              });
+    }
+  }
+  if (auto* direct = findChild<QCheckBox*>(QStringLiteral("CheckBox1"))) {
+    connect(direct, &QCheckBox::clicked, this, [this] { Fire("CheckBox1Click", "CheckBox1"); });
   }
 
   auto radio = [this](const char* name) { return findChild<RadioGroupBox*>(QString::fromUtf8(name)); };

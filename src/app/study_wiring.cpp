@@ -1,0 +1,87 @@
+// The window's command handlers: each runs a study command on the shared context. An error a command
+// does not handle itself ends it with a message box, as the original framework's default error dialog did.
+#include "app/study_wiring.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+
+#include <exception>
+#include <functional>
+
+#include "app/shell/user_interface.h"
+#include "app/tool_window.h"
+#include "model/preview3d.h"
+#include "shadow/acquisition.h"
+#include "shadow/preview_commands.h"
+#include "shadow/study_context.h"
+#include "shadow/time_shadow.h"
+#include "shadow/true_north.h"
+
+namespace tovi {
+namespace {
+
+void PaintPreview(QLabel* image, const PreviewPicture& picture) {
+  if (image == nullptr) return;
+  QImage canvas(picture.width, picture.height, QImage::Format_RGB32);
+  canvas.fill(Qt::black);
+  QPainter painter(&canvas);
+  for (const PreviewPixelLine& line : picture.pixels) {
+    painter.setPen(QColor::fromRgb(PreviewScreenColor(line.kind)));
+    painter.drawLine(line.x1, line.y1, line.x2, line.y2);
+  }
+  painter.end();
+  image->setPixmap(QPixmap::fromImage(canvas));
+}
+
+// Runs a command, turning an error it let through into a message box instead of ending the program.
+TForm1::Handler Guarded(UserInterface& ui, std::function<void(const std::string& sender)> command) {
+  return [&ui, command = std::move(command)](const std::string& sender) {
+    try {
+      command(sender);
+    } catch (const std::exception& e) {
+      ui.MessageBox(e.what());
+    }
+  };
+}
+
+void ShowAdoptMenu(TForm1& window, StudyContext& ctx, UserInterface& ui) {
+  const AdoptMenuState state = Button2MouseDown(ctx.exeFolder);
+  QMenu menu(&window);
+  QAction* n8 = menu.addAction(QStringLiteral("直前に取得した図形を採用"));
+  QAction* n6 = menu.addAction(QStringLiteral("その１つ前に取得した図形を採用"));
+  menu.addSeparator();
+  menu.addAction(QStringLiteral("取り消し"));
+  n8->setEnabled(state.N8);
+  n6->setEnabled(state.N6);
+  auto* button = window.findChild<QPushButton*>(QStringLiteral("Button2"));
+  const QPoint at = button != nullptr ? button->mapToGlobal(button->rect().bottomLeft()) : QCursor::pos();
+  QAction* chosen = menu.exec(at);
+  if (chosen == n8 || chosen == n6) Guarded(ui, [&ctx](const std::string&) { N6Click(ctx); })("Button2");
+}
+
+}  // namespace
+
+void WireStudyCommands(TForm1& window, StudyContext& ctx, UserInterface& ui) {
+  QLabel* image = window.Image2();
+  ctx.previewChanged = [image](const PreviewPicture& picture) { PaintPreview(image, picture); };
+
+  auto on = [&](const char* event, std::function<void(const std::string&)> command) {
+    window.SetHandler(event, Guarded(ui, std::move(command)));
+  };
+  on("Button2Click", [&ctx](const std::string&) { Button2Click(ctx); });
+  on("Button2Popup", [&window, &ctx, &ui](const std::string&) { ShowAdoptMenu(window, ctx, ui); });
+  on("Button3Click", [&ctx](const std::string&) { Button3Click(ctx); });
+  on("Button17Click", [&ctx](const std::string&) { Button17Click(ctx); });
+  on("Button10Click", [&ctx](const std::string&) { Button10Click(ctx); });
+  on("SpeedButton1Click", [&ctx](const std::string&) { SpeedButton1Click(ctx); });
+  on("SpeedButton2Click", [&ctx](const std::string&) { SpeedButton2Click(ctx); });
+  on("UpDown3Click", [&ctx](const std::string& sender) { UpDown3Click(ctx, sender == "next"); });
+  on("UpDown4Click", [&ctx](const std::string& sender) { UpDown4Click(ctx, sender == "next"); });
+  on("CheckBox1Click", [&ctx](const std::string&) { CheckBox1Click(ctx); });
+}
+
+}  // namespace tovi

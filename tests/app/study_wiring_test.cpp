@@ -1,0 +1,99 @@
+// The window's buttons run the study commands: acquisition answered with the mouse in the drawing window,
+// then the time shadow diagram drawn into the drawing and the preview painted.
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "app/drawing_canvas.h"
+#include "app/drawing_window.h"
+#include "app/qt_user_interface.h"
+#include "app/shell/controls.h"
+#include "app/shell/shared_tables.h"
+#include "app/study_wiring.h"
+#include "app/tool_window.h"
+#include "host/automation.h"
+#include "host/host_channel.h"
+#include "model/building_model.h"
+#include "shadow/study_context.h"
+
+namespace tovi {
+namespace {
+
+class StudyWiringTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    Entity box = MakeLwPolyline({{{0, 0, 0}}, {{10000, 0, 0}}, {{10000, 10000, 0}}, {{0, 10000, 0}}}, true);
+    box.thickness = 10000;
+    drawing.AddEntity(box);
+    WireStudyCommands(window, study, ui);
+    drawingWindow.resize(800, 600);
+    drawingWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&drawingWindow));
+    drawingWindow.canvas()->view().setScale(0.02);
+    drawingWindow.canvas()->view().setCenter({5000, 5000});
+  }
+  QPoint Screen(double x, double y) { return drawingWindow.canvas()->view().WorldToScreen({x, y}).toPoint(); }
+  void Mouse(QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+    auto* canvas = drawingWindow.canvas();
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, canvas->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &event);
+  }
+  // Selects everything with a window from lower left to upper right, then ends the selection.
+  void SelectAllWithAWindow() {
+    const QPoint from = Screen(-2000, -2000), to = Screen(12000, 12000);
+    Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    Mouse(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+    Mouse(QEvent::MouseMove, to, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    QTest::keyClick(drawingWindow.canvas(), Qt::Key_Return);
+  }
+  int CountOnLayer(const std::string& layer) const {
+    int n = 0;
+    for (ObjectId id : drawing.ModelSpace()) n += drawing.Find(id)->layer == layer ? 1 : 0;
+    return n;
+  }
+
+  Controls controls;
+  FormState form;
+  SharedState shared;
+  TForm1 window{ToolState{controls, form, shared}};
+  QtUserInterface ui{&window};
+  Drawing drawing;
+  DrawingWindow drawingWindow{drawing, ui};
+  AcadApplication host{drawing, drawingWindow};
+  HostChannel channel{&host, HostChannel::Hooks{[] { QApplication::processEvents(); }, [](int) {}, {}, {}}};
+  BuildingModel model;
+  StudyContext study{controls, form, shared, ui, channel, model};
+};
+
+TEST_F(StudyWiringTest, AcquireThenDrawTheTimeShadowDiagram) {
+  drawingWindow.AttachHost(host);
+  study.headless = false;
+  study.diagramThreads = 1;
+  EXPECT_FALSE(controls.enabled("Button3"));
+
+  QObject::connect(&drawingWindow, &DrawingWindow::waitingForUser, &drawingWindow,
+                   [this] { SelectAllWithAWindow(); });
+  window.Fire("Button2Click", "Button2");
+  EXPECT_EQ(model.ReferenceLines.size(), 16u);
+  EXPECT_TRUE(controls.enabled("Button3"));
+  ASSERT_NE(window.Image2(), nullptr);
+  EXPECT_FALSE(window.Image2()->pixmap().isNull());
+
+  controls.setText("Edit2", "8.0");
+  controls.setText("Edit7", "16.0");
+  controls.setText("Edit11", "1.0");
+  window.Fire("Button3Click", "Button3");
+  // Nine whole hours, one outline and one label each.
+  EXPECT_EQ(CountOnLayer("TOVI_JIKOKU"), 18);
+  EXPECT_FALSE(controls.enabled("Button10"));
+  EXPECT_TRUE(controls.enabled("Button3"));
+}
+
+}  // namespace
+}  // namespace tovi
