@@ -3,38 +3,18 @@
 
 #include <cmath>
 
+#include "host/aci_colors.h"
 #include "host/drawing.h"
 #include "host/linetypes.h"
 
 namespace tovi {
 
 QColor AciColor(int aci, CanvasTheme theme) {
-  switch (aci) {
-    case 1: return QColor(255, 0, 0);
-    case 2: return QColor(255, 255, 0);
-    case 3: return QColor(0, 255, 0);
-    case 4: return QColor(0, 255, 255);
-    case 5: return QColor(0, 0, 255);
-    case 6: return QColor(255, 0, 255);
-    case 7: return theme == CanvasTheme::Dark ? QColor(255, 255, 255) : QColor(0, 0, 0);
-    case 8: return QColor(128, 128, 128);
-    case 9: return QColor(192, 192, 192);
-    default: break;
-  }
-  if (aci >= 250 && aci <= 255) {
-    static const int greys[] = {51, 91, 132, 173, 214, 255};
-    const int g = greys[aci - 250];
-    return QColor(g, g, g);
-  }
-  if (aci >= 10 && aci <= 249) {
-    // 24 hues 15° apart; within a hue, pairs of shades from bright to dark, the odd one half-saturated.
-    static const int values[] = {255, 165, 127, 76, 38};
-    const int hue = (aci / 10 - 1) * 15;
-    const int shade = (aci % 10) / 2;
-    const bool pale = (aci % 2) == 1;
-    return QColor::fromHsv(hue, pale ? 127 : 255, values[shade]).toRgb();
-  }
-  return theme == CanvasTheme::Dark ? QColor(255, 255, 255) : QColor(0, 0, 0);
+  // 7 and unreadable numbers are the foreground colour, which follows the theme; the rest is the palette
+  // every picture of the project shares.
+  if (aci == 7 || aci < 1 || aci > 255) return theme == CanvasTheme::Dark ? QColor(255, 255, 255) : QColor(0, 0, 0);
+  const Rgb c = AciToRgb(aci);
+  return QColor(c.r, c.g, c.b);
 }
 
 std::string EffectiveLayer(const Entity& e, const Inherited& inherited) {
