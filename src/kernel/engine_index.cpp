@@ -245,7 +245,7 @@ int OutlineLocator::ContainsByEastRay(const TAcadPoint& P) const {
     if (v.x > P.x && RayHitsVertex(P, 0.0, v)) return -1;
   }
   const TAcadPoint R = PolarPoint(P, 0.0, far_ * 1000.0);
-  recorded_.clear();
+  recorded_.Clear();
   for (std::size_t i = segmentBands_.start[band]; i < segmentBands_.start[band + 1]; ++i) {
     const std::size_t k = static_cast<std::size_t>(segmentBands_.items[i]);
     if (segXmax_[k] < P.x - rounding_) continue;
@@ -253,10 +253,10 @@ int OutlineLocator::ContainsByEastRay(const TAcadPoint& P) const {
     TAcadPoint x;
     if (LineCross(P, R, s.st, s.ed, true, x)) {
       if (SamePoint2D(x, P, kCoincidence)) return 1;
-      RecordCrossing(recorded_, x);
+      recorded_.Record(x);
     }
   }
-  return recorded_.size() % 2 == 1 ? 1 : 0;
+  return recorded_.Size() % 2 == 1 ? 1 : 0;
 }
 
 double OutlineLocator::ChooseRayAngle(const TAcadPoint& P) const {
@@ -308,16 +308,16 @@ bool OutlineLocator::Contains(const TAcadPoint& P) const {
   });
   // Crossings are merged against those recorded before them, so they are taken in outline order.
   std::sort(candidates_.begin(), candidates_.end());
-  recorded_.clear();
+  recorded_.Clear();
   for (int k : candidates_) {
     const TLineEnt& s = outline[static_cast<std::size_t>(k)];
     TAcadPoint x;
     if (LineCross(P, R, s.st, s.ed, true, x)) {
       if (SamePoint2D(x, P, kCoincidence)) return true;
-      RecordCrossing(recorded_, x);
+      recorded_.Record(x);
     }
   }
-  return recorded_.size() % 2 == 1;
+  return recorded_.Size() % 2 == 1;
 }
 
 }  // namespace tovi

@@ -157,6 +157,26 @@ void SegmentGrid::ForEachCell(const TAcadPoint& a, const TAcadPoint& b, double m
   }
 }
 
+// The crossings of one test ray with the rule of RecordCrossing: a crossing counts unless it coincides
+// with one counted before it. Kept sorted by x, so only the few within the tolerance in x are compared.
+class CrossingSet {
+ public:
+  void Clear() { xs_.clear(); }
+  std::size_t Size() const { return xs_.size(); }
+  void Record(const TAcadPoint& p) {
+    const double window = 2.0 * kCoincidence + std::fabs(p.x) * 1e-15;
+    auto at = std::lower_bound(xs_.begin(), xs_.end(), p.x - window,
+                               [](const TAcadPoint& r, double x) { return r.x < x; });
+    for (auto it = at; it != xs_.end() && it->x <= p.x + window; ++it) {
+      if (std::fabs(it->x - p.x) < kCoincidence && std::fabs(it->y - p.y) < kCoincidence) return;
+    }
+    xs_.insert(std::upper_bound(at, xs_.end(), p.x, [](double x, const TAcadPoint& r) { return x < r.x; }), p);
+  }
+
+ private:
+  std::vector<TAcadPoint> xs_;
+};
+
 // The fast form of PointInOutline for many points against one outline; gives the same answers.
 class OutlineLocator {
  public:
@@ -204,7 +224,7 @@ class OutlineLocator {
   mutable std::vector<std::size_t> stamp_;
   mutable std::size_t query_ = 0;
   mutable std::vector<int> candidates_;
-  mutable std::vector<TAcadPoint> recorded_;
+  mutable CrossingSet recorded_;
 };
 
 // Allowance for rounding of positions computed from coordinates of this magnitude.
