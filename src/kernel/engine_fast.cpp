@@ -91,13 +91,17 @@ class CandidateSet {
 // is under 1e-5 across; that tilts a direction by at most 1.2e-5 / length. So the measured offset of p from
 // line c differs from its true perpendicular distance by at most D·1.3e-5 / L + 5e-5 plus rounding, D being
 // p's distance from c.st. A point farther off than 0.01 plus that slack can never pass.
-bool FarOffLine(const TLineEnt& c, double L, const TAcadPoint& p, double rounding) {
-  if (L < 2.0 * kCoincidence) return false;  // too short for a bound on the snapping
+// By the same slack, a point nearer than 0.01 less that slack always passes.
+enum class Offset { Far, Near, Unsure };
+Offset OffsetClass(const TLineEnt& c, double L, const TAcadPoint& p, double rounding) {
+  if (L < 2.0 * kCoincidence) return Offset::Unsure;  // too short for a bound on the snapping
   const double ux = c.ed.x - c.st.x, uy = c.ed.y - c.st.y;
   const double vx = p.x - c.st.x, vy = p.y - c.st.y;
   const double D = std::sqrt(vx * vx + vy * vy);
   const double offset = std::fabs(ux * vy - uy * vx) / L;
-  return offset > kCollinearOffset + D * 1.3e-5 / L + 5.0 * kCoincidence + rounding + 1e-9 * D;
+  const double slack = D * 1.3e-5 / L + 5.0 * kCoincidence + rounding + 1e-9 * D;
+  if (offset > kCollinearOffset + slack) return Offset::Far;
+  return offset < kCollinearOffset - slack ? Offset::Near : Offset::Unsure;
 }
 
 // The distinct end points of a line set (exactly equal coordinates share one), each listing the line ends
@@ -255,20 +259,26 @@ class ShrinkingMin {
  public:
   template <class Key>
   void Build(std::size_t count, Key&& key) {
+    keys_.resize(count);
     lo_ = std::numeric_limits<double>::infinity();
     double hi = -lo_;
     for (std::size_t i = 0; i < count; ++i) {
-      lo_ = std::min(lo_, key(i));
-      hi = std::max(hi, key(i));
+      keys_[i] = key(i);
+      lo_ = std::min(lo_, keys_[i]);
+      hi = std::max(hi, keys_[i]);
     }
     buckets_ = std::max<std::size_t>(1, count / 4);
     width_ = count > 0 && hi > lo_ ? (hi - lo_) / static_cast<double>(buckets_) : 1.0;
     start_.assign(buckets_ + 1, 0);
-    for (std::size_t i = 0; i < count; ++i) ++start_[BucketOf(key(i)) + 1];
+    bucket_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      bucket_[i] = BucketOf(keys_[i]);
+      ++start_[bucket_[i] + 1];
+    }
     for (std::size_t b = 0; b < buckets_; ++b) start_[b + 1] += start_[b];
     items_.resize(count);
     fill_.assign(start_.begin(), start_.end() - 1);
-    for (std::size_t i = 0; i < count; ++i) items_[fill_[BucketOf(key(i))]++] = {key(i), i};
+    for (std::size_t i = 0; i < count; ++i) items_[fill_[bucket_[i]]++] = {keys_[i], i};
     first_ = 0;
   }
   // The smallest live key, or false when nothing is live.
@@ -308,6 +318,8 @@ class ShrinkingMin {
   std::size_t first_ = 0;
   std::vector<std::size_t> start_;
   std::vector<std::size_t> fill_;
+  std::vector<double> keys_;
+  std::vector<std::size_t> bucket_;
   std::vector<std::pair<double, std::size_t>> items_;
 };
 
@@ -406,8 +418,13 @@ void ShadowEngine::MergeCollinearFast() {
       if (k == last) continue;  // both ends of a line on c
       last = k;
       TLineEnt& o = WorkLines[k];
-      if (FarOffLine(line, L, o.st, rounding) || FarOffLine(line, L, o.ed, rounding)) continue;
-      if (!MergePartner(line, L, o)) continue;
+      const Offset st = OffsetClass(line, L, o.st, rounding);
+      if (st == Offset::Far) continue;
+      const Offset ed = OffsetClass(line, L, o.ed, rounding);
+      if (ed == Offset::Far) continue;
+      // o was found from one of its ends, which lies on c, so only collinearity is left to decide; ends
+      // plainly on c's line settle that without measuring bearings.
+      if ((st != Offset::Near || ed != Offset::Near) && !MergePartner(line, L, o)) continue;
       // o's new ends are copies of four ends that exist already; it must be found from them from now on.
       const TAcadPoint sources[4] = {line.st, line.ed, o.st, o.ed};
       const int ids[4] = {ends.EndPoint(2 * c), ends.EndPoint(2 * c + 1), ends.EndPoint(2 * k), ends.EndPoint(2 * k + 1)};
