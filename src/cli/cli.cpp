@@ -20,6 +20,7 @@
 #include "host/scripted_user.h"
 #include "host/svg_render.h"
 #include "model/building_model.h"
+#include "kernel/number_text.h"
 
 namespace tovi {
 
@@ -57,15 +58,7 @@ struct Options {
   std::vector<std::string> select, pick, entity, angle, place;
 };
 
-bool IsNumber(const std::string& s) {
-  if (s.empty()) return false;
-  const char* b = s.data();
-  const char* e = s.data() + s.size();
-  if (*b == '+') ++b;
-  double v = 0.0;
-  const auto [ptr, ec] = std::from_chars(b, e, v);
-  return ec == std::errc() && ptr == e && std::isfinite(v);
-}
+bool IsNumber(const std::string& s) { return ParseNumber(s).has_value(); }
 
 // The friendly aliases as control assignments, in a fixed order; explicit --set values come after them.
 using Assignments = std::vector<std::pair<std::string, std::string>>;

@@ -11,23 +11,13 @@
 #include "host/interaction_geometry.h"
 #include "host/linetypes.h"
 #include "kernel/tolerances.h"
+#include "kernel/number_text.h"
 
 namespace tovi {
 
 namespace {
 
-std::optional<double> ReadNumber(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return std::nullopt;
-  const auto last = text.find_last_not_of(' ');
-  const char* b = text.data() + first;
-  const char* e = text.data() + last + 1;
-  if (*b == '+') ++b;
-  double v = 0.0;
-  const auto [ptr, ec] = std::from_chars(b, e, v);
-  if (ec != std::errc() || ptr != e || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
+std::optional<double> ReadNumber(const std::string& text) { return ParseNumber(text); }
 
 std::string Upper(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

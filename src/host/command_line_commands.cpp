@@ -11,6 +11,7 @@
 #include "host/automation.h"
 #include "host/dxf.h"
 #include "kernel/tolerances.h"
+#include "kernel/number_text.h"
 
 namespace tovi {
 
@@ -24,16 +25,7 @@ std::string Upper(std::string s) {
   return s;
 }
 
-std::optional<double> Number(const std::string& s) {
-  if (s.empty()) return std::nullopt;
-  const char* b = s.data();
-  const char* e = s.data() + s.size();
-  if (*b == '+') ++b;
-  double v = 0.0;
-  const auto [ptr, ec] = std::from_chars(b, e, v);
-  if (ec != std::errc() || ptr != e || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
+std::optional<double> Number(const std::string& s) { return ParseNumber(s); }
 
 std::optional<TAcadPoint> PointVariable(const Drawing& d, const char* name) {
   const auto text = d.GetVariable(name);

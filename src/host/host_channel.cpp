@@ -8,6 +8,7 @@
 
 #include "host/automation.h"
 #include "host/command_line.h"
+#include "kernel/number_text.h"
 
 namespace tovi {
 
@@ -22,16 +23,9 @@ std::string Trim(const std::string& s) {
 }
 
 bool ReadNumber(const std::string& raw, double& out) {
-  const std::string s = Trim(raw);
-  if (s.empty()) return false;
-  const char* b = s.data();
-  const char* e = s.data() + s.size();
-  if (*b == '+') ++b;
-  double v = 0.0;
-  const auto [ptr, ec] = std::from_chars(b, e, v);
-  if (ec != std::errc() || ptr != e || !std::isfinite(v)) return false;
-  out = v;
-  return true;
+  const auto v = ParseNumber(raw);
+  if (v) out = *v;
+  return v.has_value();
 }
 
 }  // namespace

@@ -9,23 +9,12 @@
 #include "host/drawing.h"
 #include "host/interaction_geometry.h"
 #include "kernel/tolerances.h"
+#include "kernel/number_text.h"
 
 namespace tovi {
 
 namespace {
 
-std::optional<double> ParseNumber(const std::string& s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return std::nullopt;
-  const auto last = s.find_last_not_of(' ');
-  const char* b = s.data() + first;
-  const char* e = s.data() + last + 1;
-  if (*b == '+') ++b;
-  double v = 0.0;
-  const auto [ptr, ec] = std::from_chars(b, e, v);
-  if (ec != std::errc() || ptr != e || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
 
 std::vector<std::string> SplitComma(const std::string& s) {
   std::vector<std::string> parts;

@@ -1,10 +1,7 @@
 // The context's small services: the tool-window hooks for the host helpers and number parsing.
 #include "shadow/study_context.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cctype>
-#include <cstdlib>
+#include "kernel/number_text.h"
 
 namespace tovi {
 
@@ -19,26 +16,12 @@ ToolWindowHooks StudyContext::WindowHooks() const {
 }
 
 bool ParseReal(const std::string& text, double& value, std::string* error) {
-  const auto fail = [&] {
+  const auto v = ParseNumber(text);
+  if (!v) {
     if (error) *error = "'" + text + "' は正しい数値ではありません．";
     return false;
-  };
-  std::size_t first = text.find_first_not_of(" \t");
-  std::size_t last = text.find_last_not_of(" \t");
-  if (first == std::string::npos) return fail();
-  const std::string core = text.substr(first, last - first + 1);
-  // strtod would also take hexadecimal, "inf" and "nan", which no number edit of the window accepts.
-  for (char c : core) {
-    if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' ||
-          c == 'E')) {
-      return fail();
-    }
   }
-  errno = 0;
-  char* end = nullptr;
-  const double v = std::strtod(core.c_str(), &end);
-  if (end != core.c_str() + core.size() || errno == ERANGE || !std::isfinite(v)) return fail();
-  value = v;
+  value = *v;
   return true;
 }
 
