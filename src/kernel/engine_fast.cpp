@@ -97,7 +97,7 @@ Offset OffsetClass(const TLineEnt& c, double L, const TAcadPoint& p, double roun
   if (L < 2.0 * kCoincidence) return Offset::Unsure;  // too short for a bound on the snapping
   const double ux = c.ed.x - c.st.x, uy = c.ed.y - c.st.y;
   const double vx = p.x - c.st.x, vy = p.y - c.st.y;
-  const double D = std::sqrt(vx * vx + vy * vy);
+  const double D = std::fabs(vx) + std::fabs(vy);  // at least the distance: a wider slack, and no root
   const double offset = std::fabs(ux * vy - uy * vx) / L;
   const double slack = D * 1.3e-5 / L + 5.0 * kCoincidence + rounding + 1e-9 * D;
   if (offset > kCollinearOffset + slack) return Offset::Far;
@@ -325,6 +325,9 @@ class ShrinkingMin {
 
 }  // namespace
 
+// How far in line order the merge looks at lines one by one before it gathers the points on a line.
+constexpr std::size_t kDirectScan = 48;
+
 struct FastScratch {
   SegmentGrid grid;
   PointIndex index;
@@ -397,49 +400,95 @@ void ShadowEngine::MergeCollinearFast() {
     // The ellipse is also no wider than `reach` across the line, which rules most points out without a root.
     const double ux = line.ed.x - line.st.x, uy = line.ed.y - line.st.y;
     const double across = reach * L;
-    runs.clear();
-    grid.Visit(line.st, line.ed, reach, [&](int d) {
-      const TAcadPoint& p = at[static_cast<std::size_t>(d)];
-      if (p.x < xlo || p.x > xhi || p.y < ylo || p.y > yhi) return;
-      if (std::fabs(ux * (p.y - line.st.y) - uy * (p.x - line.st.x)) > across || !LiesOn(line, L, p)) return;
-      ends.RunsAfter(d, c, [&](const DistinctEnds::Run& r) { runs.push_back(r); });
-    });
-    // Walk the runs merged in increasing line order; the first partner wins, as in the literal search.
-    std::size_t last = c;
-    for (;;) {
-      DistinctEnds::Run* next = nullptr;
-      for (DistinctEnds::Run& r : runs) {
-        // An end that has moved away since is found from its new point.
-        while (r.at != r.end && ends.EndPoint(static_cast<std::size_t>(*r.at)) != r.point) ++r.at;
-        if (r.at != r.end && (next == nullptr || *r.at < *next->at)) next = &r;
-      }
-      if (next == nullptr) break;
-      const std::size_t k = static_cast<std::size_t>(*next->at++) >> 1;
-      if (k == last) continue;  // both ends of a line on c
-      last = k;
-      TLineEnt& o = WorkLines[k];
+    auto onLine = [&](const TAcadPoint& p) {
+      if (p.x < xlo || p.x > xhi || p.y < ylo || p.y > yhi) return false;
+      return !(std::fabs(ux * (p.y - line.st.y) - uy * (p.x - line.st.x)) > across) && LiesOn(line, L, p);
+    };
+    // Line k, which has an end on c, can take c in.
+    auto isPartner = [&](std::size_t k) {
+      const TLineEnt& o = WorkLines[k];
       const Offset st = OffsetClass(line, L, o.st, rounding);
-      if (st == Offset::Far) continue;
+      if (st == Offset::Far) return false;
       const Offset ed = OffsetClass(line, L, o.ed, rounding);
-      if (ed == Offset::Far) continue;
-      // o was found from one of its ends, which lies on c, so only collinearity is left to decide; ends
-      // plainly on c's line settle that without measuring bearings.
-      if ((st != Offset::Near || ed != Offset::Near) && !MergePartner(line, L, o)) continue;
-      // o's new ends are copies of four ends that exist already; it must be found from them from now on.
-      const TAcadPoint sources[4] = {line.st, line.ed, o.st, o.ed};
-      const int ids[4] = {ends.EndPoint(2 * c), ends.EndPoint(2 * c + 1), ends.EndPoint(2 * k), ends.EndPoint(2 * k + 1)};
-      AbsorbInto(line, o);
-      auto idOf = [&](const TAcadPoint& p) {
-        for (int i = 0; i < 4; ++i) {
-          if (sources[i].x == p.x && sources[i].y == p.y) return ids[i];
+      if (ed == Offset::Far) return false;
+      // Only collinearity is left to decide; ends plainly on c's line settle that without bearings.
+      return (st == Offset::Near && ed == Offset::Near) || MergePartner(line, L, o);
+    };
+    // The next line, in increasing order, with an end on one of the gathered points; n when none is left.
+    std::size_t last = c;
+    auto nextFromRuns = [&]() -> std::size_t {
+      for (;;) {
+        DistinctEnds::Run* next = nullptr;
+        for (DistinctEnds::Run& r : runs) {
+          // An end that has moved away since is found from its new point.
+          while (r.at != r.end && ends.EndPoint(static_cast<std::size_t>(*r.at)) != r.point) ++r.at;
+          if (r.at != r.end && (next == nullptr || *r.at < *next->at)) next = &r;
         }
-        return ends.Find(p);
-      };
-      ends.MoveEnd(2 * k, idOf(o.st));
-      ends.MoveEnd(2 * k + 1, idOf(o.ed));
-      dropped[c] = 1;
-      break;
+        if (next == nullptr) return n;
+        const std::size_t k = static_cast<std::size_t>(*next->at++) >> 1;
+        if (k == last) continue;  // both ends of a line on c
+        last = k;
+        return k;
+      }
+    };
+
+    // The partner is mostly a near neighbour in line order sharing an end with c. Lines before it are
+    // looked at one by one, for an end inside c; when that gets long, every point on c is gathered instead.
+    std::size_t partner = n;
+    bool settled = false;
+    runs.clear();
+    const int startPoint = ends.EndPoint(2 * c), endPoint = ends.EndPoint(2 * c + 1);
+    ends.RunsAfter(startPoint, c, [&](const DistinctEnds::Run& r) { runs.push_back(r); });
+    if (endPoint != startPoint) ends.RunsAfter(endPoint, c, [&](const DistinctEnds::Run& r) { runs.push_back(r); });
+    for (std::size_t scanned = c;;) {
+      const std::size_t k = nextFromRuns();
+      if (k - c > kDirectScan) break;
+      for (std::size_t m = scanned + 1; m < k && partner == n; ++m) {
+        if ((onLine(WorkLines[m].st) || onLine(WorkLines[m].ed)) && isPartner(m)) partner = m;
+      }
+      if (partner < n || k == n) {
+        settled = true;
+        break;
+      }
+      scanned = k;
+      if (isPartner(k)) {
+        partner = k;
+        settled = true;
+        break;
+      }
     }
+    if (!settled) {
+      // Only lines with an end on c can be partners: gather the sorted runs of ends on the points on c.
+      runs.clear();
+      last = c;
+      grid.Visit(line.st, line.ed, reach, [&](int d) {
+        if (!onLine(at[static_cast<std::size_t>(d)])) return;
+        ends.RunsAfter(d, c, [&](const DistinctEnds::Run& r) { runs.push_back(r); });
+      });
+      // Walk the runs merged in increasing line order; the first partner wins, as in the literal search.
+      for (std::size_t k = nextFromRuns(); k < n; k = nextFromRuns()) {
+        if (isPartner(k)) {
+          partner = k;
+          break;
+        }
+      }
+    }
+    if (partner == n) continue;
+    const std::size_t k = partner;
+    TLineEnt& o = WorkLines[k];
+    // o's new ends are copies of four ends that exist already; it must be found from them from now on.
+    const TAcadPoint sources[4] = {line.st, line.ed, o.st, o.ed};
+    const int ids[4] = {ends.EndPoint(2 * c), ends.EndPoint(2 * c + 1), ends.EndPoint(2 * k), ends.EndPoint(2 * k + 1)};
+    AbsorbInto(line, o);
+    auto idOf = [&](const TAcadPoint& p) {
+      for (int i = 0; i < 4; ++i) {
+        if (sources[i].x == p.x && sources[i].y == p.y) return ids[i];
+      }
+      return ends.Find(p);
+    };
+    ends.MoveEnd(2 * k, idOf(o.st));
+    ends.MoveEnd(2 * k + 1, idOf(o.ed));
+    dropped[c] = 1;
   }
   Compact(WorkLines, dropped);
 }
