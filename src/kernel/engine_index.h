@@ -161,9 +161,24 @@ void SegmentGrid::ForEachCell(const TAcadPoint& a, const TAcadPoint& b, double m
 // with one counted before it. Kept sorted by x, so only the few within the tolerance in x are compared.
 class CrossingSet {
  public:
-  void Clear() { xs_.clear(); }
+  void Clear() {
+    xs_.clear();
+    sorted_ = false;
+  }
   std::size_t Size() const { return xs_.size(); }
   void Record(const TAcadPoint& p) {
+    if (!sorted_) {
+      // Few crossings are the rule: a plain scan is cheapest until there are more.
+      for (const TAcadPoint& r : xs_) {
+        if (std::fabs(r.x - p.x) < kCoincidence && std::fabs(r.y - p.y) < kCoincidence) return;
+      }
+      xs_.push_back(p);
+      if (xs_.size() > 16) {
+        std::sort(xs_.begin(), xs_.end(), [](const TAcadPoint& a, const TAcadPoint& b) { return a.x < b.x; });
+        sorted_ = true;
+      }
+      return;
+    }
     const double window = 2.0 * kCoincidence + std::fabs(p.x) * 1e-15;
     auto at = std::lower_bound(xs_.begin(), xs_.end(), p.x - window,
                                [](const TAcadPoint& r, double x) { return r.x < x; });
@@ -175,6 +190,7 @@ class CrossingSet {
 
  private:
   std::vector<TAcadPoint> xs_;
+  bool sorted_ = false;
 };
 
 // The fast form of PointInOutline for many points against one outline; gives the same answers.
