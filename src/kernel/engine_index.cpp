@@ -52,21 +52,21 @@ void PointIndex::Build(const LineList& lines) {
   cell_ = std::max(10.0 * kCoincidence, std::ldexp(magnitude, -40));
   const std::size_t points = lines.size() * 2;
   std::size_t buckets = 16;
-  while (buckets < 2 * points) buckets *= 2;
+  while (buckets < points) buckets *= 2;
   mask_ = buckets - 1;
   // Counting sort of the points by bucket.
   bucketOf_.resize(points);
-  std::vector<std::size_t>& bucketOf = bucketOf_;
+  std::vector<std::uint32_t>& bucketOf = bucketOf_;
   start_.assign(buckets + 1, 0);
   for (std::size_t i = 0; i < points; ++i) {
     const TAcadPoint& p = (i & 1) != 0 ? lines[i >> 1].ed : lines[i >> 1].st;
-    bucketOf[i] = Bucket(CellOf(p.x), CellOf(p.y));
+    bucketOf[i] = static_cast<std::uint32_t>(Bucket(CellOf(p.x), CellOf(p.y)));
     ++start_[bucketOf[i] + 1];
   }
   for (std::size_t b = 0; b < buckets; ++b) start_[b + 1] += start_[b];
   items_.assign(points, 0);
   fill_.assign(start_.begin(), start_.end() - 1);
-  std::vector<std::size_t>& fill = fill_;
+  std::vector<std::uint32_t>& fill = fill_;
   for (std::size_t i = 0; i < points; ++i) items_[fill[bucketOf[i]]++] = static_cast<int>(i);
 }
 

@@ -35,7 +35,7 @@ class PointIndex {
     for (std::int64_t cx = x0; cx <= x1; ++cx) {
       for (std::int64_t cy = y0; cy <= y1; ++cy) {
         const std::size_t b = Bucket(cx, cy);
-        for (std::size_t i = start_[b]; i < start_[b + 1]; ++i) f(items_[i]);
+        for (std::uint32_t i = start_[b]; i < start_[b + 1]; ++i) f(items_[i]);
       }
     }
   }
@@ -50,9 +50,9 @@ class PointIndex {
     return static_cast<std::size_t>(h & mask_);
   }
 
-  std::vector<std::size_t> start_;
+  std::vector<std::uint32_t> start_;  // 32 bits: a quarter of the memory each build clears and sweeps
   std::vector<int> items_;
-  std::vector<std::size_t> bucketOf_, fill_;  // kept between builds for their memory
+  std::vector<std::uint32_t> bucketOf_, fill_;  // kept between builds for their memory
   std::uint64_t mask_ = 0;
   double cell_ = 1.0;
 };
