@@ -49,7 +49,7 @@ struct Extent {
   }
 };
 
-// Collects the distinct items a visit proposes, in increasing order.
+// Collects the distinct items a visit proposes.
 class CandidateSet {
  public:
   // Old stamps all lie below the rounds to come, so they need no clearing.
@@ -66,20 +66,7 @@ class CandidateSet {
     s = round_;
     items_.push_back(item);
   }
-  const std::vector<int>& Sorted() {
-    if (items_.size() > 24) {
-      std::sort(items_.begin(), items_.end());
-      return items_;
-    }
-    // Short lists are the rule; insertion sort beats the general sort on them.
-    for (std::size_t i = 1; i < items_.size(); ++i) {
-      const int v = items_[i];
-      std::size_t j = i;
-      for (; j > 0 && items_[j - 1] > v; --j) items_[j] = items_[j - 1];
-      items_[j] = v;
-    }
-    return items_;
-  }
+  const std::vector<int>& Items() const { return items_; }
 
  private:
   std::vector<std::size_t> stamp_;
@@ -328,6 +315,12 @@ class ShrinkingMin {
 // How far in line order the merge looks at lines one by one before it gathers the points on a line.
 constexpr std::size_t kDirectScan = 48;
 
+// A crossing of the split's line i with line j, as each of them sees it.
+struct SplitHit {
+  int j;
+  TAcadPoint onI, onJ;
+};
+
 struct FastScratch {
   SegmentGrid grid;
   PointIndex index;
@@ -340,6 +333,7 @@ struct FastScratch {
   std::vector<TAcadPoint> waiting;
   std::vector<int> waitingNext, waitHead, waitTail;
   CandidateSet candidates;
+  std::vector<SplitHit> hits;
   // Widest span.
   struct End {
     TAcadPoint p;
@@ -585,6 +579,7 @@ void ShadowEngine::SplitAtCrossingsFast() {
   waitTail.assign(n, -1);
   CandidateSet& candidates = scratch.candidates;
   candidates.Reset(n);
+  std::vector<SplitHit>& hits = scratch.hits;
   OutlineEdges.reserve(OutlineEdges.size() + 4 * n);
   LoopProgress bar(progress, n);
   for (std::size_t i = 0; i < n; ++i) {
@@ -599,10 +594,22 @@ void ShadowEngine::SplitAtCrossingsFast() {
     for (int w = waitHead[i]; w >= 0; w = waitingNext[static_cast<std::size_t>(w)]) {
       points.push_back(waiting[static_cast<std::size_t>(w)]);
     }
-    for (int j : candidates.Sorted()) {
-      const std::size_t o = static_cast<std::size_t>(j);
-      TAcadPoint onI, onJ;
-      if (!CrossBoth(extended[i], extended[o], onI, onJ)) continue;
+    // Crossings are pure functions of the pair, so only the few that exist need putting in order of j.
+    hits.clear();
+    for (int j : candidates.Items()) {
+      SplitHit hit{j, {}, {}};
+      if (CrossBoth(extended[i], extended[static_cast<std::size_t>(j)], hit.onI, hit.onJ)) hits.push_back(hit);
+    }
+    for (std::size_t a = 1; a < hits.size(); ++a) {
+      const SplitHit v = hits[a];
+      std::size_t b = a;
+      for (; b > 0 && hits[b - 1].j > v.j; --b) hits[b] = hits[b - 1];
+      hits[b] = v;
+    }
+    for (const SplitHit& hit : hits) {
+      const std::size_t o = static_cast<std::size_t>(hit.j);
+      const TAcadPoint& onI = hit.onI;
+      const TAcadPoint& onJ = hit.onJ;
       points.push_back(onI);
       const int w = static_cast<int>(waiting.size());
       waiting.push_back(onJ);
