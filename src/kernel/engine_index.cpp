@@ -47,9 +47,9 @@ void PointIndex::Build(const LineList& lines) {
   for (const TLineEnt& e : lines) {
     magnitude = std::max({magnitude, std::fabs(e.st.x), std::fabs(e.st.y), std::fabs(e.ed.x), std::fabs(e.ed.y)});
   }
-  // Wider than the tolerance (so a match is at most one cell away) and coarse enough that the cell
-  // numbers stay far inside 64 bits.
-  cell_ = std::max(10.0 * kCoincidence, std::ldexp(magnitude, -40));
+  // Wider than the tolerance (so a match is at most one cell away), wide enough that most queries stay in
+  // one cell, and coarse enough that the cell numbers stay far inside 64 bits.
+  cell_ = std::max(100.0 * kCoincidence, std::ldexp(magnitude, -40));
   const std::size_t points = lines.size() * 2;
   std::size_t buckets = 16;
   while (buckets < points) buckets *= 2;
