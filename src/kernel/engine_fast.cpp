@@ -80,15 +80,16 @@ class CandidateSet {
 // p's distance from c.st. A point farther off than 0.01 plus that slack can never pass.
 // By the same slack, a point nearer than 0.01 less that slack always passes.
 enum class Offset { Far, Near, Unsure };
-Offset OffsetClass(const TLineEnt& c, double L, const TAcadPoint& p, double rounding) {
+inline Offset OffsetClass(const TLineEnt& c, double L, const TAcadPoint& p, double rounding) {
   if (L < 2.0 * kCoincidence) return Offset::Unsure;  // too short for a bound on the snapping
   const double ux = c.ed.x - c.st.x, uy = c.ed.y - c.st.y;
   const double vx = p.x - c.st.x, vy = p.y - c.st.y;
   const double D = std::fabs(vx) + std::fabs(vy);  // at least the distance: a wider slack, and no root
-  const double offset = std::fabs(ux * vy - uy * vx) / L;
-  const double slack = D * 1.3e-5 / L + 5.0 * kCoincidence + rounding + 1e-9 * D;
-  if (offset > kCollinearOffset + slack) return Offset::Far;
-  return offset < kCollinearOffset - slack ? Offset::Near : Offset::Unsure;
+  // Offset and slack both times L, which spares the divisions.
+  const double cross = std::fabs(ux * vy - uy * vx);
+  const double slack = D * 1.3e-5 + (5.0 * kCoincidence + rounding + 1e-9 * D) * L;
+  if (cross > kCollinearOffset * L + slack) return Offset::Far;
+  return cross < kCollinearOffset * L - slack ? Offset::Near : Offset::Unsure;
 }
 
 // The distinct end points of a line set (exactly equal coordinates share one), each listing the line ends
