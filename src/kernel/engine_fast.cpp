@@ -495,6 +495,7 @@ double ShadowEngine::MaxSpanFast() const {
   using End = FastScratch::End;
   std::vector<End>& ends = scratch.spanEnds;
   ends.clear();
+  ends.reserve(2 * n);
   for (std::size_t k = 0; k < n; ++k) {
     ends.push_back({WorkLines[k].st, k});
     ends.push_back({WorkLines[k].ed, k});
