@@ -20,6 +20,27 @@ using namespace engine_detail;
 
 namespace {
 
+// A point's exact plan coordinates as bits, one pattern for ±0, as keys of the open-addressing tables.
+inline void PlanBits(const TAcadPoint& p, std::uint64_t& x, std::uint64_t& y) {
+  const double px = p.x + 0.0, py = p.y + 0.0;
+  std::memcpy(&x, &px, sizeof x);
+  std::memcpy(&y, &py, sizeof y);
+}
+
+inline std::uint64_t HashBits(std::uint64_t x, std::uint64_t y) {
+  std::uint64_t h = x * 0x9E3779B97F4A7C15ULL ^ (y + 0x632BE59BD9B4E019ULL);
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ULL;
+  h ^= h >> 32;
+  return h;
+}
+
+inline std::uint64_t HashPoint(const TAcadPoint& p) {
+  std::uint64_t x = 0, y = 0;
+  PlanBits(p, x, y);
+  return HashBits(x, y);
+}
+
 struct Extent {
   double xmin = std::numeric_limits<double>::infinity();
   double ymin = std::numeric_limits<double>::infinity();
@@ -158,15 +179,7 @@ class DistinctEnds {
  private:
   static bool Same(const TAcadPoint& a, const TAcadPoint& b) { return a.x == b.x && a.y == b.y; }
   std::size_t Slot(const TAcadPoint& p) const {
-    std::uint64_t x = 0, y = 0;
-    const double px = p.x + 0.0, py = p.y + 0.0;  // one bit pattern for ±0
-    std::memcpy(&x, &px, sizeof x);
-    std::memcpy(&y, &py, sizeof y);
-    std::uint64_t h = x * 0x9E3779B97F4A7C15ULL ^ (y + 0x632BE59BD9B4E019ULL);
-    h ^= h >> 29;
-    h *= 0xBF58476D1CE4E5B9ULL;
-    h ^= h >> 32;
-    return static_cast<std::size_t>(h & (table_.size() - 1));
+    return static_cast<std::size_t>(HashPoint(p) & (table_.size() - 1));
   }
   int Intern(const TAcadPoint& p) {
     std::size_t s = Slot(p);
@@ -200,13 +213,8 @@ class PointMemo {
   template <class F>
   bool Answer(const TAcadPoint& p, F&& compute) {
     std::uint64_t x = 0, y = 0;
-    const double px = p.x + 0.0, py = p.y + 0.0;  // one bit pattern for ±0
-    std::memcpy(&x, &px, sizeof x);
-    std::memcpy(&y, &py, sizeof y);
-    std::uint64_t h = x * 0x9E3779B97F4A7C15ULL ^ (y + 0x632BE59BD9B4E019ULL);
-    h ^= h >> 29;
-    h *= 0xBF58476D1CE4E5B9ULL;
-    h ^= h >> 32;
+    PlanBits(p, x, y);
+    const std::uint64_t h = HashBits(x, y);
     const std::size_t mask = keys_.size() - 1;
     for (std::size_t s = h & mask;; s = (s + 1) & mask) {
       if (answers_[s] < 0) {
