@@ -418,12 +418,7 @@ class Writer {
 
   void WriteBlock(Out& o, const std::string& record, std::string_view name, const TAcadPoint& base, bool paper,
                   const std::vector<ObjectId>* members) {
-    o.Raw(0, "BLOCK");
-    o.Raw(5, New());
-    o.Raw(330, record);
-    o.Raw(100, "AcDbEntity");
-    if (paper) o.Int(67, 1);
-    o.Raw(8, "0");
+    WriteBlockMarker(o, "BLOCK", record, paper);
     o.Raw(100, "AcDbBlockBegin");
     o.Str(2, name);
     o.Int(70, !name.empty() && name.front() == '*' && !IsLayoutBlockName(name) ? 1 : 0);  // 1: anonymous
@@ -433,13 +428,18 @@ class Writer {
     if (members)
       for (ObjectId id : *members)
         if (!Dangling(*d_.Find(id))) WriteEntity(o, *d_.Find(id), record);
-    o.Raw(0, "ENDBLK");
+    WriteBlockMarker(o, "ENDBLK", record, paper);
+    o.Raw(100, "AcDbBlockEnd");
+  }
+
+  // The entity part shared by a block's BLOCK and ENDBLK records.
+  void WriteBlockMarker(Out& o, const char* kind, const std::string& record, bool paper) {
+    o.Raw(0, kind);
     o.Raw(5, New());
     o.Raw(330, record);
     o.Raw(100, "AcDbEntity");
     if (paper) o.Int(67, 1);
     o.Raw(8, "0");
-    o.Raw(100, "AcDbBlockEnd");
   }
 
   void WriteBlocks(Out& o) {
