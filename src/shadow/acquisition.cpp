@@ -89,11 +89,7 @@ AcquiredEntity ReadAcquiredEntity(const AcadEntity& entity) {
 void Button2Click(StudyContext& ctx) {
   ResetStudyIndices(ctx);
   if (!ctx.channel.HostIsRunning()) return;
-  ctx.channel.PostCommandLine(std::string(1, kCtrlC));
-  ctx.ui.Sleep(100);
-  AcadApplication& app = *ctx.app();
-  ctx.channel.ActivateHost();
-  AcadDocument& doc = app.ActiveDocument();
+  AcadDocument& doc = StartHostCommand(ctx);
 
   AcadSelectionSet set = AcquisitionSet(doc);
   try {

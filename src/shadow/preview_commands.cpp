@@ -28,11 +28,8 @@ void Store(FormState& form, const PreviewState& s) {
 }
 
 void DrawIntoDrawing(StudyContext& ctx, const PreviewPicture& picture) {
-  ctx.channel.PostCommandLine(std::string(1, kCtrlC));
-  ctx.ui.Sleep(100);
+  AcadDocument& doc = StartHostCommand(ctx);
   AcadApplication& app = *ctx.app();
-  ctx.channel.ActivateHost();
-  AcadDocument& doc = app.ActiveDocument();
   doc.StartUndoMark();
   AcadBlock block = UniqueBlock(doc, "TOVI_");
   for (const PreviewDrawingLine& line : PreviewDrawingLines(picture)) {

@@ -1,6 +1,7 @@
 // The context's small services: the tool-window hooks for the host helpers and number parsing.
 #include "shadow/study_context.h"
 
+#include "host/command_line.h"
 #include "kernel/number_text.h"
 
 namespace tovi {
@@ -13,6 +14,14 @@ ToolWindowHooks StudyContext::WindowHooks() const {
   if (!headless) hooks.processEvents = [user] { user->ProcessEvents(); };
   hooks.sleep = [user](int ms) { user->Sleep(ms); };
   return hooks;
+}
+
+AcadDocument& StartHostCommand(StudyContext& ctx) {
+  ctx.channel.PostCommandLine(std::string(1, kCtrlC));
+  ctx.ui.Sleep(100);
+  AcadApplication& app = *ctx.app();
+  ctx.channel.ActivateHost();
+  return app.ActiveDocument();
 }
 
 bool ParseReal(const std::string& text, double& value, std::string* error) {

@@ -47,6 +47,10 @@ struct StudyContext {
   ToolWindowHooks WindowHooks() const;
 };
 
+// How every command that works in the drawing starts: one Ctrl+C cancels whatever the host runs, a
+// 100 ms pause, the host's window to the front, and its active document. The host must be running.
+AcadDocument& StartHostCommand(StudyContext& ctx);
+
 // Parses a real as the window's number edits hold it (surrounding blanks allowed). On failure returns
 // false and puts the user-facing message in `error`.
 bool ParseReal(const std::string& text, double& value, std::string* error);

@@ -95,12 +95,9 @@ void DrawToviLine(StudyContext& ctx, bool AnimeFlag) {
     return;
   }
 
-  ctx.channel.PostCommandLine(std::string(1, kCtrlC));
-  ctx.ui.Sleep(100);
+  AcadDocument& doc = StartHostCommand(ctx);
   AcadApplication& app = *ctx.app();
-  AcadDocument& doc = app.ActiveDocument();
   RunGuard guard(ctx, doc);
-  ctx.channel.ActivateHost();
   LoadLinetype(app, kDashedLinetype, kLinetypeFile);
   EnsureLayer(app, in.layer);
 

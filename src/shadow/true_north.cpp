@@ -11,11 +11,7 @@ namespace tovi {
 
 void SpeedButton1Click(StudyContext& ctx) {
   if (!ctx.channel.HostIsRunning()) return;
-  ctx.channel.PostCommandLine(std::string(1, kCtrlC));
-  ctx.ui.Sleep(100);
-  AcadApplication& app = *ctx.app();
-  ctx.channel.ActivateHost();
-  AcadDocument& doc = app.ActiveDocument();
+  AcadDocument& doc = StartHostCommand(ctx);
 
   doc.SetVariable("BLIPMODE", 1.0);
   ctx.ui.MinimizeToolWindow();
