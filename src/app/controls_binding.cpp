@@ -12,7 +12,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 
-#include "app/shell/controls.h"
+#include "form/controls.h"
 #include "app/widgets.h"
 
 namespace tovi {

@@ -21,7 +21,7 @@
 
 #include "app/drawing_canvas.h"
 #include "app/fonts.h"
-#include "app/shell/user_interface.h"
+#include "form/user_interface.h"
 #include "host/automation.h"
 #include "host/command_line.h"
 #include "host/dxf.h"

@@ -4,9 +4,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "app/shell/form_lifecycle.h"
-#include "app/shell/settings.h"
-#include "app/shell/shared_tables.h"
+#include "form/form_lifecycle.h"
+#include "form/settings.h"
+#include "form/shared_tables.h"
 #include "app/tool_window.h"
 
 namespace tovi {

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/shell/user_interface.h"
+#include "form/user_interface.h"
 
 namespace tovi {
 

@@ -12,7 +12,7 @@
 #include <exception>
 #include <functional>
 
-#include "app/shell/user_interface.h"
+#include "form/user_interface.h"
 #include "app/tool_window.h"
 #include "model/preview3d.h"
 #include "shadow/acquisition.h"

@@ -27,12 +27,12 @@
 #include "app/controls_binding.h"
 #include "app/edit_filters.h"
 #include "app/fonts.h"
-#include "app/shell/city_list.h"
-#include "app/shell/controls.h"
-#include "app/shell/form_lifecycle.h"
-#include "app/shell/grid_ops.h"
-#include "app/shell/shared_tables.h"
-#include "app/shell/user_interface.h"
+#include "form/city_list.h"
+#include "form/controls.h"
+#include "form/form_lifecycle.h"
+#include "form/grid_ops.h"
+#include "form/shared_tables.h"
+#include "form/user_interface.h"
 #include "app/widgets.h"
 
 namespace tovi {

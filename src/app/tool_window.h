@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "app/shell/controls.h"
+#include "form/controls.h"
 
 class QLabel;
 class QMenu;

@@ -9,10 +9,10 @@
 #include <optional>
 #include <system_error>
 
-#include "app/shell/controls.h"
-#include "app/shell/form_lifecycle.h"
-#include "app/shell/shared_tables.h"
-#include "app/shell/user_interface.h"
+#include "form/controls.h"
+#include "form/form_lifecycle.h"
+#include "form/shared_tables.h"
+#include "form/user_interface.h"
 #include "host/automation.h"
 #include "host/command_line.h"
 #include "host/dxf.h"

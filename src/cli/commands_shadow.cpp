@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/shell/controls.h"
+#include "form/controls.h"
 #include "cli/cli.h"
 #include "host/automation.h"
 #include "host/interaction.h"

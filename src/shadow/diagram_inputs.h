@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/controls.h"
-#include "app/shell/shared_tables.h"
+#include "form/controls.h"
+#include "form/shared_tables.h"
 #include "kernel/sun.h"
 
 namespace tovi {

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/shell/controls.h"
-#include "app/shell/shared_tables.h"
-#include "app/shell/user_interface.h"
+#include "form/controls.h"
+#include "form/shared_tables.h"
+#include "form/user_interface.h"
 #include "host/automation.h"
 #include "host/drawing_helpers.h"
 #include "host/host_channel.h"

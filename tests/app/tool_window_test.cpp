@@ -22,8 +22,8 @@
 #include <gtest/gtest.h>
 
 #include "app/form_lifecycle.h"
-#include "app/shell/controls.h"
-#include "app/shell/shared_tables.h"
+#include "form/controls.h"
+#include "form/shared_tables.h"
 #include "app/tool_window.h"
 #include "app/widgets.h"
 

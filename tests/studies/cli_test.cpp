@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/shell/user_interface.h"
+#include "form/user_interface.h"
 #include "cli/cli.h"
 #include "host/drawing.h"
 #include "host/dxf.h"

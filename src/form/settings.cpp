@@ -1,5 +1,5 @@
 // The settings file's keys, their defaults and the controls they restore, read and written in one order.
-#include "app/shell/settings.h"
+#include "form/settings.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "app/shell/controls.h"
+#include "form/controls.h"
 #include "kernel/text_encoding.h"
 
 namespace tovi {

@@ -1,12 +1,12 @@
 // Start-up and shut-down of the window's non-window half, the shared tables and the change handlers.
-#include "app/shell/form_lifecycle.h"
+#include "form/form_lifecycle.h"
 
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
-#include "app/shell/controls.h"
-#include "app/shell/shared_tables.h"
+#include "form/controls.h"
+#include "form/shared_tables.h"
 #include "kernel/sun.h"
 #include "temp_dir.h"
 

@@ -1,9 +1,9 @@
 // The city latitude list: the built-in lines, the user's file in either encoding, and reading a line.
-#include "app/shell/city_list.h"
+#include "form/city_list.h"
 
 #include <gtest/gtest.h>
 
-#include "app/shell/controls.h"
+#include "form/controls.h"
 #include "temp_dir.h"
 
 namespace tovi {

@@ -1,12 +1,12 @@
 // The settings file: defaults, a full round trip, bad values, the window position check, the file's
 // layout, its location and its safe replacement.
-#include "app/shell/settings.h"
+#include "form/settings.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "app/shell/controls.h"
+#include "form/controls.h"
 #include "temp_dir.h"
 
 namespace tovi {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/shell/settings.h"
+#include "form/settings.h"
 
 namespace tovi {
 

@@ -1,7 +1,7 @@
 // The result grids' popup commands on the control model.
-#include "app/shell/grid_ops.h"
+#include "form/grid_ops.h"
 
-#include "app/shell/controls.h"
+#include "form/controls.h"
 
 namespace tovi {
 

@@ -1,9 +1,9 @@
 // The grid popup commands: which grid they act on, reversing data rows, and the clipboard text.
-#include "app/shell/grid_ops.h"
+#include "form/grid_ops.h"
 
 #include <gtest/gtest.h>
 
-#include "app/shell/controls.h"
+#include "form/controls.h"
 
 namespace tovi {
 namespace {

@@ -1,11 +1,11 @@
 // Start-up and shut-down of the tool window's non-window half.
-#include "app/shell/form_lifecycle.h"
+#include "form/form_lifecycle.h"
 
 #include <system_error>
 
-#include "app/shell/city_list.h"
-#include "app/shell/controls.h"
-#include "app/shell/shared_tables.h"
+#include "form/city_list.h"
+#include "form/controls.h"
+#include "form/shared_tables.h"
 
 namespace tovi {
 

@@ -1,11 +1,11 @@
 // The control model's design values and its typed, checked accessors.
-#include "app/shell/controls.h"
+#include "form/controls.h"
 
 #include <algorithm>
 #include <charconv>
 #include <stdexcept>
 
-#include "app/shell/city_list.h"
+#include "form/city_list.h"
 
 namespace tovi {
 namespace {

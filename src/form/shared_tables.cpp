@@ -1,5 +1,5 @@
 // The shared tables' rules and the private scratch folder of the DXF exchange file.
-#include "app/shell/shared_tables.h"
+#include "form/shared_tables.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/shell/controls.h"
+#include "form/controls.h"
 #include "kernel/sun.h"
 
 namespace tovi {

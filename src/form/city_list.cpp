@@ -1,12 +1,12 @@
 // The city latitude list: built in, or replaced by the user's "tovi_ido.txt".
-#include "app/shell/city_list.h"
+#include "form/city_list.h"
 
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <system_error>
 
-#include "app/shell/controls.h"
+#include "form/controls.h"
 #include "kernel/text_encoding.h"
 
 namespace tovi {

@@ -1,5 +1,5 @@
 // The control model: first-start values, typed access, and setting controls from text.
-#include "app/shell/controls.h"
+#include "form/controls.h"
 
 #include <gtest/gtest.h>
 
