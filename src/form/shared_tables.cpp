@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "form/controls.h"
+#include "kernel/shadow_raster.h"
 #include "kernel/sun.h"
 
 namespace tovi {
@@ -17,6 +18,7 @@ int MeshDivisionsFor(int itemIndex) {
   return MeshDivisions.at(static_cast<std::size_t>(itemIndex));
 }
 
+SharedState::SharedState() = default;
 SharedState::~SharedState() { ReleaseTempDxfPath(); }
 
 bool SharedState::PrepareTempDxfPath(const std::filesystem::path& exePath, const std::string& tmpDir,
@@ -46,6 +48,11 @@ void SharedState::ReleaseTempDxfPath() {
     tempFolder_.clear();
   }
   TempDxfPath.clear();
+}
+
+ShadowTimeRaster& SharedState::Raster() {
+  if (!raster_) raster_ = std::make_unique<ShadowTimeRaster>();
+  return *raster_;
 }
 
 void RadioGroup1Click(const Controls& controls, SharedState& shared) {

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace tovi {
@@ -16,10 +17,11 @@ inline constexpr std::array<int, 4> EvalStepSeconds = {10, 30, 60, 120};
 int MeshDivisionsFor(int itemIndex);
 
 class Controls;
+class ShadowTimeRaster;
 
 class SharedState {
  public:
-  SharedState() = default;
+  SharedState();
   SharedState(const SharedState&) = delete;
   SharedState& operator=(const SharedState&) = delete;
   // Removes the private scratch folder with whatever the commands left in it.
@@ -38,8 +40,12 @@ class SharedState {
   // Removes the scratch folder and clears TempDxfPath.
   void ReleaseTempDxfPath();
 
+  // The equal-time studies' count raster: made on first use, then kept and reused by every pass.
+  ShadowTimeRaster& Raster();
+
  private:
   std::filesystem::path tempFolder_;
+  std::unique_ptr<ShadowTimeRaster> raster_;
 };
 
 // Season declination from RadioGroup1: 冬至 −23.45°, 秋春 0, 夏至 +23.45° in radians; any other index

@@ -1,0 +1,214 @@
+// The pixel rule in two forms: a general scanline over an edge table for any polygon or polyline, and
+// a per-edge stepping form for convex quadrilaterals that the sampling pass runs millions of times.
+#include "kernel/pixel_fill.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace tovi {
+
+namespace {
+
+struct Edge {
+  Pixel a;  // a.r ≤ b.r
+  Pixel b;
+};
+
+Edge Normalised(Pixel a, Pixel b) { return a.r <= b.r ? Edge{a, b} : Edge{b, a}; }
+
+// The x of an edge at a row as floor and remainder over the edge's row count, exact.
+struct Crossing {
+  std::int64_t q;
+  std::int64_t rem;  // 0 ≤ rem < den
+  std::int64_t den;
+  bool operator<(const Crossing& o) const {
+    if (q != o.q) return q < o.q;
+    return rem * o.den < o.rem * den;
+  }
+};
+
+Crossing CrossingAt(const Edge& e, int r) {
+  const std::int64_t dy = e.b.r - e.a.r;
+  const std::int64_t num = std::int64_t{e.a.c} * dy + std::int64_t{r - e.a.r} * (e.b.c - e.a.c);
+  const std::int64_t q = FloorDiv(num, dy);
+  return {q, num - q * dy, dy};
+}
+
+struct Interval {
+  std::int64_t lo;
+  std::int64_t hi;
+};
+
+}  // namespace
+
+bool EdgeBand(Pixel a, Pixel b, int r, std::int64_t& lo, std::int64_t& hi) {
+  if (a.r > b.r) std::swap(a, b);
+  if (r < a.r || r > b.r) return false;
+  if (a.r == b.r) {
+    lo = std::min(a.c, b.c);
+    hi = std::max(a.c, b.c);
+    return true;
+  }
+  // In halves of a pixel: the edge's x at row r is Nm / D, at r ∓ ½ (clipped to the edge) N1 / D and
+  // N2 / D; the row clause widens Nm by half a pixel (dy / D) on either side.
+  const std::int64_t dy = b.r - a.r;
+  const std::int64_t dx = b.c - a.c;
+  const std::int64_t D = 2 * dy;
+  const std::int64_t Nm = 2 * std::int64_t{a.c} * dy + 2 * std::int64_t{r - a.r} * dx;
+  const std::int64_t N1 = r == a.r ? Nm : Nm - dx;
+  const std::int64_t N2 = r == b.r ? Nm : Nm + dx;
+  lo = CeilDiv(std::min({Nm - dy, N1, N2}), D);
+  hi = FloorDiv(std::max({Nm + dy, N1, N2}), D);
+  return true;
+}
+
+void CoveredSpans(const std::vector<Pixel>& v, bool closed, int p, std::vector<PixelSpan>& out) {
+  const std::size_t n = v.size();
+  if (n == 0 || p <= 0) return;
+  std::vector<Edge> edges;
+  const std::size_t count = closed || n == 1 ? n : n - 1;
+  edges.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) edges.push_back(Normalised(v[i], v[(i + 1) % n]));
+  std::sort(edges.begin(), edges.end(), [](const Edge& x, const Edge& y) { return x.a.r < y.a.r; });
+
+  int top = v[0].r, bottom = v[0].r;
+  for (const Pixel& q : v) {
+    top = std::min(top, q.r);
+    bottom = std::max(bottom, q.r);
+  }
+  top = std::max(top, 0);
+  bottom = std::min(bottom, p - 1);
+
+  std::vector<const Edge*> active;
+  std::vector<Interval> spans;
+  std::vector<Crossing> xs;
+  std::size_t next = 0;
+  for (int r = top; r <= bottom; ++r) {
+    for (; next < edges.size() && edges[next].a.r <= r; ++next) {
+      if (edges[next].b.r >= r) active.push_back(&edges[next]);
+    }
+    active.erase(std::remove_if(active.begin(), active.end(), [r](const Edge* e) { return e->b.r < r; }),
+                 active.end());
+    spans.clear();
+    xs.clear();
+    for (const Edge* e : active) {
+      Interval band{};
+      if (EdgeBand(e->a, e->b, r, band.lo, band.hi)) spans.push_back(band);
+      // Half-open in rows, so that a vertex between two edges is crossed once or not at all.
+      if (closed && e->a.r <= r && r < e->b.r) xs.push_back(CrossingAt(*e, r));
+    }
+    std::sort(xs.begin(), xs.end());
+    for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
+      const std::int64_t lo = xs[i].q + (xs[i].rem != 0 ? 1 : 0);
+      const std::int64_t hi = xs[i + 1].q;
+      if (lo <= hi) spans.push_back({lo, hi});
+    }
+    std::sort(spans.begin(), spans.end(), [](const Interval& x, const Interval& y) { return x.lo < y.lo; });
+    std::size_t i = 0;
+    while (i < spans.size()) {
+      Interval merged = spans[i++];
+      while (i < spans.size() && spans[i].lo <= merged.hi + 1) merged.hi = std::max(merged.hi, spans[i++].hi);
+      const std::int64_t lo = std::max<std::int64_t>(merged.lo, 0);
+      const std::int64_t hi = std::min<std::int64_t>(merged.hi, p - 1);
+      if (lo <= hi) out.push_back({r, static_cast<int>(lo), static_cast<int>(hi)});
+    }
+  }
+}
+
+namespace {
+
+void Draw(BitImage& image, const std::vector<Pixel>& v, bool closed) {
+  std::vector<PixelSpan> spans;
+  CoveredSpans(v, closed, image.size(), spans);
+  for (const PixelSpan& s : spans) image.SetSpanBlack(s.r, s.lo, s.hi);
+}
+
+std::int64_t Cross(Pixel a, Pixel b) { return std::int64_t{a.c} * b.r - std::int64_t{a.r} * b.c; }
+std::int64_t Dot(Pixel a, Pixel b) { return std::int64_t{a.c} * b.c + std::int64_t{a.r} * b.r; }
+
+int ClampToImage(std::int64_t v, int p) { return static_cast<int>(std::clamp<std::int64_t>(v, -1, p)); }
+
+}  // namespace
+
+void FillPolygon(BitImage& image, const std::vector<Pixel>& v) { Draw(image, v, true); }
+void DrawPolyline(BitImage& image, const std::vector<Pixel>& v) { Draw(image, v, false); }
+
+bool ConvexQuadSpans(const Pixel q[4], int p, int* lo, int* hi, int& first, int& last) {
+  // Convex, or all four points on one line: then every row's covered pixels are one run between the
+  // outermost outline pixels, which is what the edges alone give. A turn the other way, or a turn
+  // straight back inside a proper quadrilateral, leaves that to the general scanline.
+  Pixel e[4];
+  for (int i = 0; i < 4; ++i) e[i] = {q[(i + 1) % 4].c - q[i].c, q[(i + 1) % 4].r - q[i].r};
+  bool left = false, right = false;
+  std::int64_t z[4];
+  for (int i = 0; i < 4; ++i) {
+    z[i] = Cross(e[i], e[(i + 1) % 4]);
+    left = left || z[i] > 0;
+    right = right || z[i] < 0;
+  }
+  if (left && right) return false;
+  if (left || right) {
+    for (int i = 0; i < 4; ++i) {
+      if (z[i] == 0 && Dot(e[i], e[(i + 1) % 4]) < 0) return false;
+    }
+  }
+
+  int top = q[0].r, bottom = q[0].r;
+  for (int i = 1; i < 4; ++i) {
+    top = std::min(top, q[i].r);
+    bottom = std::max(bottom, q[i].r);
+  }
+  first = std::max(top, 0);
+  last = std::min(bottom, p - 1);
+  if (first > last) return true;
+  for (int r = first; r <= last; ++r) {
+    lo[r - first] = INT_MAX;
+    hi[r - first] = INT_MIN;
+  }
+  const auto widen = [&](int r, std::int64_t l, std::int64_t h) {
+    lo[r - first] = std::min(lo[r - first], ClampToImage(l, p));
+    hi[r - first] = std::max(hi[r - first], ClampToImage(h, p));
+  };
+
+  for (int i = 0; i < 4; ++i) {
+    const Edge edge = Normalised(q[i], q[(i + 1) % 4]);
+    const Pixel a = edge.a, b = edge.b;
+    if (b.r < first || a.r > last) continue;
+    std::int64_t l = 0, h = 0;
+    // The end rows take the clipped half rows of EdgeBand; between them every row widens the same way.
+    for (const int r : {a.r, b.r}) {
+      if (r >= first && r <= last && EdgeBand(a, b, r, l, h)) widen(r, l, h);
+    }
+    const int from = std::max(a.r + 1, first);
+    const int to = std::min(b.r - 1, last);
+    if (from > to) continue;
+    const std::int64_t dy = b.r - a.r;
+    const std::int64_t dx = b.c - a.c;
+    const std::int64_t D = 2 * dy;
+    const std::int64_t K = std::max(dy, dx < 0 ? -dx : dx);
+    // lo = ⌈(Nm − K) / D⌉ and hi = ⌊(Nm + K) / D⌋ carried as one quotient and remainder.
+    const std::int64_t n0 = 2 * std::int64_t{a.c} * dy + 2 * std::int64_t{from - a.r} * dx - K;
+    std::int64_t quot = FloorDiv(n0, D);
+    std::int64_t rem = n0 - quot * D;
+    const std::int64_t kq = FloorDiv(2 * K, D);
+    const std::int64_t kr = 2 * K - kq * D;
+    const std::int64_t sq = FloorDiv(2 * dx, D);
+    const std::int64_t sr = 2 * dx - sq * D;
+    for (int r = from; r <= to; ++r) {
+      widen(r, quot + (rem != 0 ? 1 : 0), quot + kq + (rem + kr >= D ? 1 : 0));
+      quot += sq;
+      rem += sr;
+      if (rem >= D) {
+        rem -= D;
+        ++quot;
+      }
+    }
+  }
+  for (int r = first; r <= last; ++r) {
+    lo[r - first] = std::max(lo[r - first], 0);
+    hi[r - first] = std::min(hi[r - first], p - 1);
+  }
+  return true;
+}
+
+}  // namespace tovi
