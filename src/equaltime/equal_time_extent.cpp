@@ -28,7 +28,9 @@ EqualTimeExtent GetToujiHani(const LineList& lines, const EqualTimeInputs& in, d
   SamplingPass pass{grid, in.T0, in.T1, kCoarseStepMinutes, RasterPath::Fast, threads};
   AccumulateShadowTime(raster, pass, GroundShadowQuads(lines, in.sun, in.h, grid));
 
-  const double threshold = level * 60.0 / kCoarseStepMinutes;
+  // Lowered by one for a level as long as the day, as the fine pass lowers it: otherwise such a level,
+  // which the fine pass does reach, would find no cell here and nothing at all would be drawn.
+  const double threshold = LevelThreshold(level, kCoarseStepMinutes, in.T1 - in.T0, true);
   const CountBounds b = ReachingCells(raster, p, threshold - kSeedTolerance);
   e.empty = b.minCol > b.maxCol || b.minRow > b.maxRow;
   const double m = grid.m;
