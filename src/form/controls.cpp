@@ -453,12 +453,27 @@ bool Controls::Set(const std::string& name, const std::string& value, std::strin
       return true;
     case K::RadioGroup:
     case K::ComboBox:
-    case K::PageControl:
+    case K::PageControl: {
+      // An item by its index, or for radio groups and combo boxes by its text ("10秒").
+      const auto byText = std::find(s.items.begin(), s.items.end(), value);
+      if (s.kind != K::PageControl && byText != s.items.end() && !ParseInt(value, number)) {
+        setItemIndex(name, static_cast<int>(byText - s.items.begin()));
+        return true;
+      }
       if (!ParseInt(value, number) || number < 0 || number >= count) {
-        return fail("expected an item index 0 to " + std::to_string(count - 1) + ", got \"" + value + "\"");
+        std::string expected = "an item index 0 to " + std::to_string(count - 1);
+        if (s.kind != K::PageControl && count > 0 && count <= 16) {
+          expected += " or an item";
+          for (int i = 0; i < count; ++i) expected += (i == 0 ? " (" : ", ") + s.items[i];
+          expected += ")";
+        } else if (s.kind != K::PageControl) {
+          expected += " or an item's text";
+        }
+        return fail("expected " + expected + ", got \"" + value + "\"");
       }
       setItemIndex(name, number);
       return true;
+    }
     case K::UpDown:
       if (!ParseInt(value, number) || number < s.minimum || number > s.maximum) {
         return fail("expected a position " + std::to_string(s.minimum) + " to " + std::to_string(s.maximum) +

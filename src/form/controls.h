@@ -110,8 +110,9 @@ class Controls {
   void setRow(const std::string& name, int row);
   void swapRows(const std::string& name, int a, int b);
 
-  // Sets a control from text, as `--set NAME=VALUE` does: edits and combo box text take the text,
-  // check boxes "true"/"false"/"1"/"0", radio groups, combo boxes and the page control an item index,
+  // Sets a control from text, as `--set NAME=VALUE` does: edits take the text, check boxes
+  // "true"/"false"/"1"/"0", radio groups and combo boxes an item index or an item's text, the page
+  // control an item index,
   // up-downs a position, `CheckListBox1` a comma list of checked indices or "chkN=true|false".
   // On bad input returns false with a message in `error` and changes nothing.
   bool Set(const std::string& name, const std::string& value, std::string* error);

@@ -163,9 +163,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SetCase{"RadioIndex", "RadioGroup1", "2", true},
                       SetCase{"RadioTooBig", "RadioGroup1", "3", false},
                       SetCase{"RadioNegative", "RadioGroup5", "-1", false},
-                      SetCase{"RadioNotNumber", "RadioGroup5", "30秒", false},
+                      SetCase{"RadioItemText", "RadioGroup5", "10秒", true},
+                      SetCase{"RadioNotAnItem", "RadioGroup5", "15秒", false},
                       SetCase{"ComboIndex", "ComboBox1", "13", true},
                       SetCase{"ComboPastEnd", "ComboBox1", "48", false},
+                      SetCase{"ComboItemText", "ComboBox1", "東京  ,35°40′", true},
                       SetCase{"UpDownInRange", "UpDown5", "20", true},
                       SetCase{"UpDownBelow", "UpDown5", "1", false},
                       SetCase{"UpDownTrailingJunk", "UpDown5", "4x", false},
@@ -194,6 +196,10 @@ TEST(Controls, SetComboBoxShowsTheChosenLine) {
   Controls c;
   ASSERT_TRUE(c.Set("ComboBox1", "13", nullptr));
   EXPECT_EQ(c.text("ComboBox1"), "東京  ,35°40′");
+  ASSERT_TRUE(c.Set("ComboBox1", c.items("ComboBox1")[2], nullptr));
+  EXPECT_EQ(c.itemIndex("ComboBox1"), 2);
+  ASSERT_TRUE(c.Set("RadioGroup5", "60秒", nullptr));
+  EXPECT_EQ(c.itemIndex("RadioGroup5"), 2);
 }
 
 }  // namespace
