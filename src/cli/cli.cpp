@@ -54,11 +54,68 @@ struct Options {
   std::string ini;
   bool overwrite = false;
   std::vector<std::string> sets;
-  std::string lat, north, season, from, to, step, planeHeight;
+  std::string lat, north, season, from, to, step, planeHeight, levels;
   std::vector<std::string> select, pick, entity, angle, place;
 };
 
 bool IsNumber(const std::string& s) { return ParseNumber(s).has_value(); }
+
+// "--levels 2.5,4": the equal-time levels of those hours as the indices of their CheckListBox1 items.
+std::optional<std::string> LevelIndices(const std::string& levels, std::string& error) {
+  const Controls design;
+  const std::vector<std::string>& items = design.items("CheckListBox1");
+  std::string indices;
+  std::size_t start = 0;
+  while (true) {
+    const auto comma = levels.find(',', start);
+    const std::string part = levels.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    const auto hours = ParseNumber(part);
+    std::size_t i = 0;
+    while (hours && i < items.size() && ParseNumber(items[i].substr(0, 3)) != hours) ++i;
+    if (!hours || i == items.size()) {
+      error = "--levels の \"" + part + "\" は等時間の項目にありません (" + items.front() + " から " + items.back() +
+              " まで 0.5 時間ごと)";
+      return std::nullopt;
+    }
+    indices += (indices.empty() ? "" : ",") + std::to_string(i);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return indices;
+}
+
+// A progress bar on the terminal for the long loops: the window's ProgressBar1 with Label2 beside it.
+class TerminalProgress {
+ public:
+  TerminalProgress(std::ostream& err, const Controls& controls) : err_(err), controls_(controls) {}
+  ~TerminalProgress() { Clear(); }
+  void Changed(const std::string& name) {
+    if (name != "ProgressBar1") return;
+    const int max = controls_.maximum(name), position = controls_.position(name);
+    if (max <= 0 || position <= 0) {
+      Clear();
+      return;
+    }
+    const int percent = static_cast<int>(100LL * std::min(position, max) / max);
+    if (percent == shown_) return;
+    shown_ = percent;
+    constexpr int kWidth = 30;
+    const int filled = percent * kWidth / 100;
+    err_ << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
+         << std::string(static_cast<std::size_t>(kWidth - filled), '.') << "] " << percent << "% "
+         << controls_.text("Label2") << "\033[K" << std::flush;
+  }
+
+ private:
+  void Clear() {
+    if (shown_ < 0) return;
+    err_ << "\r\033[K" << std::flush;
+    shown_ = -1;
+  }
+  std::ostream& err_;
+  const Controls& controls_;
+  int shown_ = -1;
+};
 
 // The friendly aliases as control assignments, in a fixed order; explicit --set values come after them.
 using Assignments = std::vector<std::pair<std::string, std::string>>;
@@ -94,6 +151,11 @@ std::optional<Assignments> AliasAssignments(const Options& o, std::string& error
       return std::nullopt;
     }
     a.push_back({numeric[i].second, v});
+  }
+  if (!o.levels.empty()) {
+    const auto indices = LevelIndices(o.levels, error);
+    if (!indices) return std::nullopt;
+    a.push_back({"CheckListBox1", *indices});
   }
   if (!o.season.empty()) {
     const char* index = o.season == "winter"    ? "0"
@@ -192,6 +254,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   cli.add_option("--to", o.to, "last hour (Edit7)");
   cli.add_option("--step", o.step, "time step (Edit11)");
   cli.add_option("--plane-height", o.planeHeight, "measurement plane height in metres (Edit4)");
+  cli.add_option("--levels", o.levels, "equal-time levels in hours, e.g. 2.5,4 (ticks exactly those in CheckListBox1)");
   cli.add_option("--select", o.select,
                  "answer to a selection: all|none|layer:A,B|handle:H,H|window:X1,Y1,X2,Y2|crossing:X1,Y1,X2,Y2")
       ->allow_extra_args(false);
@@ -266,6 +329,12 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
       err << "tovi-cli: " << error << '\n';
       return kExitBadInput;
     }
+  }
+
+  std::optional<TerminalProgress> progress;
+  if (env.progress) {
+    progress.emplace(err, controls);
+    controls.SetChangeListener([&progress](const std::string& name) { progress->Changed(name); });
   }
 
   CliUserInterface ui(err);

@@ -61,11 +61,14 @@ class CommandRegistry {
 const CommandRegistry& BuiltinCommands();
 // acquire, preview, time-shadow, animate, true-north (commands_shadow.cpp).
 void RegisterShadowCommands(CommandRegistry& registry);
+// equal-time (commands_equaltime.cpp).
+void RegisterEqualTimeCommands(CommandRegistry& registry);
 
 // Where the run happens; main() fills it from the process, tests leave the defaults.
 struct CliEnvironment {
   std::filesystem::path exePath = "tovi-cli";
   std::string tmpDir;  // $TMPDIR, may be empty
+  bool progress = false;  // stderr is a terminal: the long loops draw a progress bar there
 };
 
 // `args` are the arguments after the program name.

@@ -44,6 +44,7 @@ const CommandRegistry& BuiltinCommands() {
     CommandRegistry r;
     r.Register("info", "entity counts by kind and by layer (TSV)", Info);
     RegisterShadowCommands(r);
+    RegisterEqualTimeCommands(r);
     return r;
   }();
   return registry;

@@ -5,6 +5,7 @@
 
 #include "form/controls.h"
 #include "cli/cli.h"
+#include "cli/cli_study.h"
 #include "host/automation.h"
 #include "host/interaction.h"
 #include "kernel/point.h"
@@ -20,29 +21,15 @@ namespace tovi {
 
 namespace {
 
-StudyContext Study(CliContext& ctx) {
-  StudyContext study(ctx.controls, ctx.form, ctx.shared, ctx.ui, ctx.channel, ctx.model);
-  study.exeFolder = ctx.exeFolder;
-  study.headless = true;
-  return study;
-}
-
-// The studies do nothing without a model; on the command line that is worth saying.
-bool NeedModel(CliContext& ctx, const char* command) {
-  if (ctx.model.HasModel()) return true;
-  ctx.err << "tovi-cli: " << command << ": 建物データがありません（先に acquire を実行して下さい）\n";
-  return false;
-}
-
 int Acquire(CliContext& ctx) {
-  StudyContext study = Study(ctx);
+  StudyContext study = CliStudy(ctx);
   Button2Click(study);
   return 0;
 }
 
 int Preview(CliContext& ctx) {
   if (!NeedModel(ctx, "preview")) return 1;
-  StudyContext study = Study(ctx);
+  StudyContext study = CliStudy(ctx);
   SpeedButton2Click(study);
   return 0;
 }
@@ -57,7 +44,7 @@ int Diagram(CliContext& ctx, const char* command, bool animate) {
     ctx.ui.MessageBox(error);
     return 1;
   }
-  StudyContext study = Study(ctx);
+  StudyContext study = CliStudy(ctx);
   if (animate) {
     Button17Click(study);
   } else {
@@ -103,7 +90,7 @@ int TrueNorth(CliContext& ctx) {
   InteractionProvider& scripted = ctx.app.user();
   TwoPointAngleUser user(scripted);
   ctx.app.SetUser(user);
-  StudyContext study = Study(ctx);
+  StudyContext study = CliStudy(ctx);
   try {
     SpeedButton1Click(study);
   } catch (...) {

@@ -1,0 +1,119 @@
+// The equal-time command through tovi-cli on the bundled sample: the saved diagram read back by our
+// reader and by an independent one, the level and item options, and the refusals.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "cli/cli.h"
+#include "host/dxf.h"
+
+namespace tovi {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSample = std::string(TOVI_FIXTURES) + "/../../samples/district.dxf";
+
+class EqualTimeCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("tovi_equal_time_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    output = (dir / "out.dxf").string();
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  int Run(std::vector<std::string> args) {
+    out.str("");
+    err.str("");
+    args.insert(args.begin(), kSample);
+    return RunCli(args, out, err, CliEnvironment{"tovi-cli", dir.string()});
+  }
+
+  fs::path dir;
+  std::string output;
+  std::ostringstream out, err;
+};
+
+TEST_F(EqualTimeCliTest, TheSampleGivesLabelledClosedLinesAndTheMeshNote) {
+  ASSERT_EQ(Run({"--select", "layer:建物", "--levels", "2.5,4", "--set", "RadioGroup5=60秒", "acquire", "equal-time",
+                 "-o", output}),
+            0)
+      << err.str();
+  auto loaded = LoadDxf(output);
+  ASSERT_TRUE(loaded.ok()) << loaded.error;
+  const Drawing& saved = *loaded.drawing;
+  int lines = 0, notes = 0;
+  std::multiset<std::string> labels;
+  for (ObjectId id : saved.ModelSpace()) {
+    const Entity* e = saved.Find(id);
+    if (e->layer != "TOVI_TOUJI") continue;
+    if (e->kind == EntityKind::LwPolyline) {
+      ++lines;
+      EXPECT_TRUE(e->closed);
+    } else if (e->kind == EntityKind::Text && std::regex_match(e->text, std::regex("[0-9]+\\.[0-9] mm/mesh"))) {
+      ++notes;
+    } else if (e->kind == EntityKind::Text) {
+      labels.insert(e->text);
+    }
+  }
+  EXPECT_GE(labels.count("4.0Hr"), 1u);
+  EXPECT_GE(labels.count("2.5Hr"), 1u);
+  EXPECT_EQ(labels.size(), labels.count("4.0Hr") + labels.count("2.5Hr"));
+  EXPECT_EQ(static_cast<std::size_t>(lines), labels.size());
+  EXPECT_EQ(notes, 1);
+
+  // One TSV row a line, the longer level first.
+  std::istringstream rows(out.str());
+  std::string header, first;
+  std::getline(rows, header);
+  std::getline(rows, first);
+  EXPECT_EQ(header, "level\tcolour\tpoints\tlabel_x\tlabel_y");
+  EXPECT_EQ(first.rfind("4.0Hr\t2\t", 0), 0u) << first;
+
+  const std::string script = (dir / "audit.py").string();
+  std::ofstream(script) << "import sys, ezdxf\n"
+                           "doc = ezdxf.readfile(sys.argv[1])\n"
+                           "auditor = doc.audit()\n"
+                           "for e in auditor.errors: print(e)\n"
+                           "polys = [e for e in doc.modelspace().query('LWPOLYLINE') if e.dxf.layer == 'TOVI_TOUJI']\n"
+                           "ok = not auditor.has_errors and len(polys) == " + std::to_string(lines) +
+                               " and all(p.closed for p in polys)\n"
+                           "sys.exit(0 if ok else 1)\n";
+  EXPECT_EQ(std::system(("/usr/bin/python3 " + script + " " + output).c_str()), 0);
+}
+
+TEST_F(EqualTimeCliTest, OptionsAndRefusals) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    int exit;
+    const char* expected;  // in stdout + stderr
+  };
+  const Row rows[] = {
+      {"level not an item", {"--levels", "2.7", "info"}, 2, "--levels"},
+      {"level not a number", {"--levels", "4,x", "info"}, 2, "--levels"},
+      {"item text not an item", {"--set", "RadioGroup5=15秒", "info"}, 2, "10秒"},
+      {"no model", {"equal-time"}, 1, "acquire"},
+      {"no shadow that long",
+       {"--select", "layer:建物", "--to", "9", "--set", "RadioGroup5=60秒", "acquire", "equal-time", "-o", output},
+       1,
+       "1.5 時間以上続く日影がありません"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(Run(row.args), row.exit);
+    EXPECT_NE((out.str() + err.str()).find(row.expected), std::string::npos) << out.str() << err.str();
+  }
+  EXPECT_FALSE(fs::exists(output));
+}
+
+}  // namespace
+}  // namespace tovi
