@@ -14,6 +14,8 @@
 
 #include "form/user_interface.h"
 #include "app/tool_window.h"
+#include "equaltime/equal_time.h"
+#include "equaltime/equal_time_extent.h"
 #include "model/preview3d.h"
 #include "shadow/acquisition.h"
 #include "shadow/preview_commands.h"
@@ -82,6 +84,11 @@ void WireStudyCommands(TForm1& window, StudyContext& ctx, UserInterface& ui) {
   on("UpDown3Click", [&ctx](const std::string& sender) { UpDown3Click(ctx, sender == "next"); });
   on("UpDown4Click", [&ctx](const std::string& sender) { UpDown4Click(ctx, sender == "next"); });
   on("CheckBox1Click", [&ctx](const std::string&) { CheckBox1Click(ctx); });
+  on("Button6Click", [&ctx](const std::string&) { Button6Click(ctx); });
+  on("Button7Click", [&ctx](const std::string&) { Button7Click(ctx); });
+  on("CheckListBox1Click", [&ctx](const std::string&) { CheckListBox1Click(ctx); });
+  on("RadioGroup5Click", [&ctx](const std::string&) { RadioGroup5Click(ctx); });
+  on("RadioGroup6Click", [&ctx](const std::string&) { RadioGroup6Click(ctx); });
 }
 
 }  // namespace tovi

@@ -345,6 +345,7 @@ void TForm1::ConnectEvents() {
   connect(radio("RadioGroup2"), &RadioGroupBox::itemClicked, this, [this] { RadioGroup2Click(); });
   connect(radio("RadioGroup4"), &RadioGroupBox::itemClicked, this, [this] { RadioGroup4Click(); });
   connect(radio("RadioGroup5"), &RadioGroupBox::itemClicked, this, [this] { Fire("RadioGroup5Click", "RadioGroup5"); });
+  connect(radio("RadioGroup6"), &RadioGroupBox::itemClicked, this, [this] { Fire("RadioGroup6Click", "RadioGroup6"); });
   if (auto* list = findChild<CheckListBox*>(QStringLiteral("CheckListBox1"))) {
     // Only the user's ticks are clicks; the model setting the marks (settings, commands) is not.
     connect(list, &QListWidget::itemChanged, this, [this] {

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,42 @@ TEST_F(StudyWiringTest, AcquireThenDrawTheTimeShadowDiagram) {
   EXPECT_EQ(CountOnLayer("TOVI_JIKOKU"), 18);
   EXPECT_FALSE(controls.enabled("Button10"));
   EXPECT_TRUE(controls.enabled("Button3"));
+}
+
+TEST_F(StudyWiringTest, TheEqualTimeButtonsDrawAndStop) {
+  drawingWindow.AttachHost(host);
+  study.headless = false;
+  QObject::connect(&drawingWindow, &DrawingWindow::waitingForUser, &drawingWindow,
+                   [this] { SelectAllWithAWindow(); });
+  window.Fire("Button2Click", "Button2");
+  ASSERT_TRUE(controls.enabled("Button6"));
+  auto* draw = window.findChild<QPushButton*>(QStringLiteral("Button6"));
+  auto* stop = window.findChild<QPushButton*>(QStringLiteral("Button7"));
+  ASSERT_NE(draw, nullptr);
+  ASSERT_NE(stop, nullptr);
+
+  // 中止 pressed while the day is being sampled: nothing is drawn and the buttons come back.
+  QTimer presser;
+  QObject::connect(&presser, &QTimer::timeout, stop, [stop, &presser] {
+    if (!stop->isEnabled()) return;
+    stop->click();
+    presser.stop();
+  });
+  presser.start(0);
+  draw->click();
+  presser.stop();
+  EXPECT_EQ(CountOnLayer("TOVI_TOUJI"), 0);
+  EXPECT_TRUE(controls.enabled("Button6"));
+  EXPECT_FALSE(controls.enabled("Button7"));
+
+  controls.setItemIndex("RadioGroup5", 2);
+  controls.Set("CheckListBox1", "0,1", nullptr);
+  draw->click();
+  // Two levels, one line and one label each, and the mesh note.
+  EXPECT_EQ(CountOnLayer("TOVI_TOUJI"), 5);
+  EXPECT_EQ(controls.text("Label22").rfind("ﾒｯｼｭｻｲｽﾞ : ", 0), 0u);
+  EXPECT_EQ(controls.text("Label2").rfind("所要時間 : ", 0), 0u);
+  EXPECT_FALSE(controls.enabled("Button7"));
 }
 
 }  // namespace
