@@ -19,9 +19,11 @@
 #include "model/preview3d.h"
 #include "shadow/acquisition.h"
 #include "shadow/preview_commands.h"
+#include "shadow/specific_points.h"
 #include "shadow/study_context.h"
 #include "shadow/time_shadow.h"
 #include "shadow/true_north.h"
+#include "sky/measurement_points.h"
 
 namespace tovi {
 namespace {
@@ -89,6 +91,26 @@ void WireStudyCommands(TForm1& window, StudyContext& ctx, UserInterface& ui) {
   on("CheckListBox1Click", [&ctx](const std::string&) { CheckListBox1Click(ctx); });
   on("RadioGroup5Click", [&ctx](const std::string&) { RadioGroup5Click(ctx); });
   on("RadioGroup6Click", [&ctx](const std::string&) { RadioGroup6Click(ctx); });
+  // The capture buttons of the 特定点 and 天空２ tabs share their handlers; the sender tells the grid.
+  on("Button21Click", [&ctx](const std::string& sender) {
+    if (sender == "Button12") {
+      Button12Click(ctx);
+    } else {
+      Button21Click(ctx);
+    }
+  });
+  on("Button22Click", [&ctx](const std::string& sender) {
+    if (sender == "Button16") {
+      Button16Click(ctx);
+    } else {
+      Button22Click(ctx);
+    }
+  });
+  on("Button23Click", [&ctx](const std::string&) { Button23Click(ctx); });
+  on("Button15Click", [&ctx](const std::string&) { Button15Click(ctx); });
+  on("Edit41Change", [&ctx](const std::string&) { Edit41Change(ctx.controls); });
+  on("StringGrid2Click", [&ctx](const std::string&) { StringGrid2Click(ctx.controls); });
+  on("Edit6Change", [&ctx](const std::string&) { Edit6Change(ctx.controls); });
 }
 
 }  // namespace tovi

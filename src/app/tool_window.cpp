@@ -360,6 +360,30 @@ void TForm1::ConnectEvents() {
     if (!binding_->updating()) PageControl1Change();
   });
 
+  // Typing in these edits is their change event. Queued, so that the binding has written the new text
+  // into the model before the handler reads it.
+  for (const char* name : {"Edit41", "Edit6", "Edit10", "Edit26"}) {
+    if (auto* edit = findChild<QLineEdit*>(QString::fromUtf8(name))) {
+      const std::string event = std::string(name) + "Change";
+      connect(
+          edit, &QLineEdit::textEdited, this, [this, event, name] { Fire(event, name); }, Qt::QueuedConnection);
+    }
+  }
+  // Enter in the name editor of 天空２ writes the name and hands the focus to the height (whose Enter the
+  // key filter handles).
+  if (auto* edit = findChild<QLineEdit*>(QStringLiteral("Edit10"))) {
+    connect(edit, &QLineEdit::returnPressed, this, [this] {
+      Fire("Edit10Return", "Edit10");
+      if (auto* height = findChild<QLineEdit*>(QStringLiteral("Edit26"))) height->setFocus(Qt::TabFocusReason);
+    });
+  }
+  for (const char* name : {"StringGrid1", "StringGrid2"}) {
+    if (auto* grid = findChild<QTableWidget*>(QString::fromUtf8(name))) {
+      const std::string event = std::string(name) + "Click";
+      connect(grid, &QTableWidget::cellClicked, this, [this, event, name] { Fire(event, name); });
+    }
+  }
+
   // StringGrid2's rows can be dragged to a new place by a narrow handle on their left.
   if (auto* grid = findChild<QTableWidget*>(QStringLiteral("StringGrid2"))) {
     QHeaderView* handle = grid->verticalHeader();
@@ -437,7 +461,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   const EditFilter* filter = FindEditFilter(watched->objectName().toStdString());
   if (filter == nullptr) return false;
   if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-    // Enter is swallowed (the platform would beep at it) and moves on to the next field, if any.
+    // Enter is swallowed (the platform would beep at it), may have a handler of its own, and moves on to
+    // the next field, if any.
+    const std::string edit = watched->objectName().toStdString();
+    Fire(edit + "Return", edit);
     if (!filter->next.empty()) {
       if (auto* next = findChild<QWidget*>(QString::fromUtf8(filter->next.data(), static_cast<int>(filter->next.size())))) {
         next->setFocus(Qt::TabFocusReason);

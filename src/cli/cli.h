@@ -63,6 +63,8 @@ const CommandRegistry& BuiltinCommands();
 void RegisterShadowCommands(CommandRegistry& registry);
 // equal-time (commands_equaltime.cpp).
 void RegisterEqualTimeCommands(CommandRegistry& registry);
+// points-pick, points-marks, points-recalc, points-table (commands_points.cpp).
+void RegisterPointCommands(CommandRegistry& registry);
 
 // Where the run happens; main() fills it from the process, tests leave the defaults.
 struct CliEnvironment {

@@ -45,6 +45,7 @@ const CommandRegistry& BuiltinCommands() {
     r.Register("info", "entity counts by kind and by layer (TSV)", Info);
     RegisterShadowCommands(r);
     RegisterEqualTimeCommands(r);
+    RegisterPointCommands(r);
     return r;
   }();
   return registry;

@@ -71,17 +71,19 @@ void DeleteBlockByName(AcadDocument& doc, const std::string& name) {
   }
 }
 
-AcadSelectionSet GetTempSelectionSet(AcadDocument& doc) {
+AcadSelectionSet ClearedSelectionSet(AcadDocument& doc, const std::string& name) {
   AcadSelectionSets sets = doc.SelectionSets();
   for (int i = 0; i < sets.Count(); ++i) {
     AcadSelectionSet set = sets.Item(i);
-    if (set.Name() == kTempSelectionSet) {
+    if (set.Name() == name) {
       set.Clear();
       return set;
     }
   }
-  return sets.Add(kTempSelectionSet);
+  return sets.Add(name);
 }
+
+AcadSelectionSet GetTempSelectionSet(AcadDocument& doc) { return ClearedSelectionSet(doc, kTempSelectionSet); }
 
 ObjectId LastEntityId(AcadDocument& doc) {
   ObjectId id = kNoObject;

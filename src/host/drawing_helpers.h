@@ -29,6 +29,8 @@ bool LoadLinetype(AcadApplication& app, const std::string& name, const std::stri
 void EnsureLayer(AcadApplication& app, const std::string& name);
 // Deletes the first definition of that name (case-insensitive); failures (still referenced) are ignored.
 void DeleteBlockByName(AcadDocument& doc, const std::string& name);
+// The document's selection set of that name, emptied, or a new one.
+AcadSelectionSet ClearedSelectionSet(AcadDocument& doc, const std::string& name);
 // "ssTemp" emptied, or a new set of that name.
 AcadSelectionSet GetTempSelectionSet(AcadDocument& doc);
 // Id of the object created last, or 0; "ssTemp" is deleted again; any failure gives 0.

@@ -23,19 +23,6 @@ void ResetStudyIndices(StudyContext& ctx) {
   ctx.form.GB_toujiidx = -1;
 }
 
-// The document's "ssTovi", emptied, or a new one.
-AcadSelectionSet AcquisitionSet(AcadDocument& doc) {
-  AcadSelectionSets sets = doc.SelectionSets();
-  for (int i = 0; i < sets.Count(); ++i) {
-    AcadSelectionSet set = sets.Item(i);
-    if (set.Name() == kAcquisitionSelectionSet) {
-      set.Clear();
-      return set;
-    }
-  }
-  return sets.Add(kAcquisitionSelectionSet);
-}
-
 void ReadPolyline(const AcadEntity& entity, AcquiredEntity& e, bool withBulges) {
   e.handle = entity.Handle();
   e.closed = entity.Closed();
@@ -91,7 +78,7 @@ void Button2Click(StudyContext& ctx) {
   if (!ctx.channel.HostIsRunning()) return;
   AcadDocument& doc = StartHostCommand(ctx);
 
-  AcadSelectionSet set = AcquisitionSet(doc);
+  AcadSelectionSet set = ClearedSelectionSet(doc, kAcquisitionSelectionSet);
   try {
     ctx.ui.MinimizeToolWindow();
     doc.Utility().Prompt("建物図形を選択して下さい.\r\n");

@@ -18,6 +18,23 @@ bool Real(const Controls& controls, const char* name, double& value, std::string
 
 }  // namespace
 
+bool ReadSunInputs(const Controls& controls, const SharedState& shared, FormState& form, SunSetup& sun,
+                   double& north, std::string* error) {
+  double deg = 0, min = 0, sec = 0, n = 0;
+  if (!Real(controls, "Edit3", deg, error) || !Real(controls, "Edit5", min, error) ||
+      !Real(controls, "Edit23", sec, error) || !Real(controls, "Edit12", n, error)) {
+    return false;
+  }
+  form.GB_idodo = deg;
+  form.GB_idohun = min;
+  form.GB_idobyou = sec;
+  form.GB_kisetu = controls.itemIndex("RadioGroup1");
+  form.GB_kita = n;
+  sun = PrepareSun(deg, min, sec, shared.SeasonDeclination, n);
+  north = n;
+  return true;
+}
+
 bool ReadDiagramInputs(const Controls& controls, const SharedState& shared, FormState& form, DiagramInputs& in,
                        std::string* error) {
   double deg = 0, min = 0, sec = 0, north = 0, height = 0, T0 = 0, T1 = 0, step = 0, text = 0;

@@ -27,6 +27,12 @@ struct DiagramInputs {
   bool timeOnly = true;       // CheckBox11
 };
 
+// The sun of a study: latitude (Edit3, Edit5, Edit23), true north (Edit12) and season (RadioGroup1), read
+// in that order, mirrored in the GB_ fields only when all parse. False with a message for the user
+// otherwise.
+bool ReadSunInputs(const Controls& controls, const SharedState& shared, FormState& form, SunSetup& sun,
+                   double& north, std::string* error);
+
 // Reads latitude, season, north, plane height, times, layer, text height and label form, mirrors them in
 // the GB_ fields and prepares the sun. A number that does not parse, an interval of 0 or less (the time
 // loop would never end) and one so small that the day holds more than kMaxDiagramTimes steps give false
