@@ -134,9 +134,9 @@ void FillPolygon(BitImage& image, const std::vector<Pixel>& v) { Draw(image, v, 
 void DrawPolyline(BitImage& image, const std::vector<Pixel>& v) { Draw(image, v, false); }
 
 bool ConvexQuadSpans(const Pixel q[4], int p, int* lo, int* hi, int& first, int& last) {
-  // Convex, or all four points on one line: then every row's covered pixels are one run between the
-  // outermost outline pixels, which is what the edges alone give. A turn the other way, or a turn
-  // straight back inside a proper quadrilateral, leaves that to the general scanline.
+  // Convex: then every row's covered pixels are one run, from the outline of the left chain of edges to
+  // that of the right chain. A turn the other way, a turn straight back, or all four points on one line
+  // leave that to the general scanline.
   Pixel e[4];
   for (int i = 0; i < 4; ++i) e[i] = {q[(i + 1) % 4].c - q[i].c, q[(i + 1) % 4].r - q[i].r};
   bool left = false, right = false;
@@ -146,12 +146,12 @@ bool ConvexQuadSpans(const Pixel q[4], int p, int* lo, int* hi, int& first, int&
     left = left || z[i] > 0;
     right = right || z[i] < 0;
   }
-  if (left && right) return false;
-  if (left || right) {
-    for (int i = 0; i < 4; ++i) {
-      if (z[i] == 0 && Dot(e[i], e[(i + 1) % 4]) < 0) return false;
-    }
+  if (left == right) return false;
+  for (int i = 0; i < 4; ++i) {
+    if (z[i] == 0 && Dot(e[i], e[(i + 1) % 4]) < 0) return false;
   }
+  // Turning one way with rows counted downwards, the edges that run down the rows are the right chain.
+  const bool downIsRight = left;
 
   int top = q[0].r, bottom = q[0].r;
   for (int i = 1; i < 4; ++i) {
@@ -165,48 +165,48 @@ bool ConvexQuadSpans(const Pixel q[4], int p, int* lo, int* hi, int& first, int&
     lo[r - first] = INT_MAX;
     hi[r - first] = INT_MIN;
   }
-  const auto widen = [&](int r, std::int64_t l, std::int64_t h) {
-    lo[r - first] = std::min(lo[r - first], ClampToImage(l, p));
-    hi[r - first] = std::max(hi[r - first], ClampToImage(h, p));
-  };
 
   for (int i = 0; i < 4; ++i) {
-    const Edge edge = Normalised(q[i], q[(i + 1) % 4]);
+    const Pixel from = q[i], to = q[(i + 1) % 4];
+    // A row-wise edge lies at the top or bottom between the chains' ends, which cover it.
+    if (from.r == to.r) continue;
+    const bool rightSide = (to.r > from.r) == downIsRight;
+    const Edge edge = Normalised(from, to);
     const Pixel a = edge.a, b = edge.b;
     if (b.r < first || a.r > last) continue;
+    int* side = rightSide ? hi : lo;
     std::int64_t l = 0, h = 0;
-    // The end rows take the clipped half rows of EdgeBand; between them every row widens the same way.
+    // The end rows take the clipped half rows of EdgeBand, shared with the neighbouring edge.
     for (const int r : {a.r, b.r}) {
-      if (r >= first && r <= last && EdgeBand(a, b, r, l, h)) widen(r, l, h);
+      if (r < first || r > last || !EdgeBand(a, b, r, l, h)) continue;
+      int& v = side[r - first];
+      v = rightSide ? std::max(v, ClampToImage(h, p)) : std::min(v, ClampToImage(l, p));
     }
-    const int from = std::max(a.r + 1, first);
-    const int to = std::min(b.r - 1, last);
-    if (from > to) continue;
+    const int rowFrom = std::max(a.r + 1, first);
+    const int rowTo = std::min(b.r - 1, last);
+    if (rowFrom > rowTo) continue;
+    // Between the ends every row widens the same way: lo = ⌈(Nm − K) / D⌉ on the left chain and
+    // hi = ⌊(Nm + K) / D⌋ on the right, stepped as a quotient and remainder.
     const std::int64_t dy = b.r - a.r;
     const std::int64_t dx = b.c - a.c;
     const std::int64_t D = 2 * dy;
     const std::int64_t K = std::max(dy, dx < 0 ? -dx : dx);
-    // lo = ⌈(Nm − K) / D⌉ and hi = ⌊(Nm + K) / D⌋ carried as one quotient and remainder.
-    const std::int64_t n0 = 2 * std::int64_t{a.c} * dy + 2 * std::int64_t{from - a.r} * dx - K;
+    const std::int64_t n0 = 2 * std::int64_t{a.c} * dy + 2 * std::int64_t{rowFrom - a.r} * dx + (rightSide ? K : -K);
     std::int64_t quot = FloorDiv(n0, D);
     std::int64_t rem = n0 - quot * D;
-    const std::int64_t kq = FloorDiv(2 * K, D);
-    const std::int64_t kr = 2 * K - kq * D;
     const std::int64_t sq = FloorDiv(2 * dx, D);
     const std::int64_t sr = 2 * dx - sq * D;
-    for (int r = from; r <= to; ++r) {
-      widen(r, quot + (rem != 0 ? 1 : 0), quot + kq + (rem + kr >= D ? 1 : 0));
-      quot += sq;
+    int* out = side + (rowFrom - first);
+    const int rows = rowTo - rowFrom + 1;
+    const std::int64_t up = rightSide ? 0 : 1;  // a ceiling for the left chain
+    for (int k = 0; k < rows; ++k) {
+      out[k] = ClampToImage(quot + (rem != 0 ? up : 0), p);
+      // Kept to an add, a compare and a select: the remainder carries from one row to the next.
       rem += sr;
-      if (rem >= D) {
-        rem -= D;
-        ++quot;
-      }
+      const bool wrap = rem >= D;
+      quot += sq + (wrap ? 1 : 0);
+      rem = wrap ? rem - D : rem;
     }
-  }
-  for (int r = first; r <= last; ++r) {
-    lo[r - first] = std::max(lo[r - first], 0);
-    hi[r - first] = std::min(hi[r - first], p - 1);
   }
   return true;
 }

@@ -4,18 +4,22 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kernel/sun.h"
 
 namespace tovi {
 
 namespace {
 
 // RoundHalfAway with the far clamp applied first, so that a vertex far off the grid (or a NaN from a
-// broken input) never reaches an integer conversion it would overflow.
+// broken input) never reaches an integer conversion it would overflow. Within the clamp it is worked
+// out in doubles, exactly as RoundHalfAway's extended Trunc(|v| + 0.5) does, without the slow extended
+// rounding: |v| − floor(|v|) is exact, and so is its comparison with one half.
 int GridIndex(double v) {
   if (!(v > -kFarPixel)) return -kFarPixel;  // also NaN
   if (v > kFarPixel) return kFarPixel;
-  return RoundHalfAway(v);
+  const double a = std::fabs(v);
+  const double whole = std::floor(a);
+  const int r = static_cast<int>(whole) + (a - whole >= 0.5 ? 1 : 0);
+  return v < 0.0 ? -r : r;
 }
 
 }  // namespace

@@ -141,12 +141,18 @@ SamplingResult ReferencePass(ShadowTimeRaster& raster, const SamplingPass& pass,
 }
 
 // One worker of the fast pass: a mask of 64 cells a word (bit j of word w is column 64w + j, 1 = dark)
-// and for each mask word `planes` words of counter bits, least significant first.
+// and for each mask word `planes` words of counter bits, least significant first. Samples are first
+// summed into kLowPlanes small planes and moved into the full counters every kLowSamples samples: the
+// small planes of a district stay in the processor's cache, the full ones would not.
 class FastSampler {
  public:
+  static constexpr int kLowPlanes = 4;
+  static constexpr int kLowSamples = (1 << kLowPlanes) - 1;
+
   FastSampler(int p, int planes, const QuadSource& source)
       : p_(p), words_((p + 63) / 64), planes_(planes), source_(source),
         mask_(static_cast<std::size_t>(p) * words_, 0),
+        low_(static_cast<std::size_t>(p) * words_ * kLowPlanes, 0),
         counters_(static_cast<std::size_t>(p) * words_ * planes, 0),
         lo_(static_cast<std::size_t>(p)),
         hi_(static_cast<std::size_t>(p)) {}
@@ -156,23 +162,37 @@ class FastSampler {
     if (!quads_.drawn) return;
     top_ = p_;
     bottom_ = -1;
-    firstWord_ = words_;
-    lastWord_ = -1;
+    int left = p_, right = -1;
     for (const PixelQuad& q : quads_.quads) {
       int first = 0, last = -1;
       if (ConvexQuadSpans(q.v, p_, lo_.data(), hi_.data(), first, last)) {
-        for (int r = first; r <= last; ++r) Span(r, lo_[r - first], hi_[r - first]);
+        for (int r = first; r <= last; ++r) Span(r, std::max(lo_[r - first], 0), std::min(hi_[r - first], p_ - 1));
       } else {
         spans_.clear();
         CoveredSpans({q.v[0], q.v[1], q.v[2], q.v[3]}, true, p_, spans_);
         for (const PixelSpan& s : spans_) Span(s.r, s.lo, s.hi);
+        if (!spans_.empty()) {
+          first = spans_.front().r;
+          last = spans_.back().r;
+        }
+      }
+      if (first > last) continue;
+      top_ = std::min(top_, first);
+      bottom_ = std::max(bottom_, last);
+      // Nothing a quadrilateral covers lies beyond its outermost vertices.
+      for (const Pixel& v : q.v) {
+        left = std::min(left, v.c);
+        right = std::max(right, v.c);
       }
     }
+    firstWord_ = std::max(left, 0) >> 6;
+    lastWord_ = std::min(right, p_ - 1) >> 6;
     Count();
   }
 
   // Adds this worker's counts to the raster (wrapping at 16 bits as the counters do).
-  void AddTo(ShadowTimeRaster& raster) const {
+  void AddTo(ShadowTimeRaster& raster) {
+    Flush();
     for (int r = 0; r < p_; ++r) {
       std::uint16_t* counts = raster.Row(r);
       for (int w = 0; w < words_; ++w) {
@@ -199,6 +219,7 @@ class FastSampler {
   std::uint64_t* Counter(int r, int w) {
     return counters_.data() + (static_cast<std::size_t>(r) * words_ + w) * planes_;
   }
+  std::uint64_t* Low(int r, int w) { return low_.data() + (static_cast<std::size_t>(r) * words_ + w) * kLowPlanes; }
 
   // Columns lo … hi of row r dark, a word at a time.
   void Span(int r, int lo, int hi) {
@@ -214,29 +235,54 @@ class FastSampler {
       for (int w = w0 + 1; w < w1; ++w) row[w] = ~std::uint64_t{0};
       row[w1] |= tail;
     }
-    top_ = std::min(top_, r);
-    bottom_ = std::max(bottom_, r);
-    firstWord_ = std::min(firstWord_, w0);
-    lastWord_ = std::max(lastWord_, w1);
   }
 
-  // Adds the mask into the counters and clears it: the dark bits of a word ripple into the counter
-  // planes as a binary addition, 64 cells at once, stopping as soon as no carry is left.
+  // Binary addition of `carry` (64 one-bit numbers) into planes c[from] … c[count − 1], 64 cells at
+  // once, stopping as soon as no carry is left.
+  static void Ripple(std::uint64_t* c, int from, int count, std::uint64_t carry) {
+    for (int i = from; i < count && carry != 0; ++i) {
+      const std::uint64_t next = c[i] & carry;
+      c[i] ^= carry;
+      carry = next;
+    }
+  }
+
+  // Adds the mask into the small planes and clears it.
   void Count() {
     for (int r = top_; r <= bottom_; ++r) {
       std::uint64_t* row = Row(r);
       for (int w = firstWord_; w <= lastWord_; ++w) {
-        std::uint64_t carry = row[w];
-        if (carry == 0) continue;
+        const std::uint64_t dark = row[w];
+        if (dark == 0) continue;
         row[w] = 0;
+        Ripple(Low(r, w), 0, kLowPlanes, dark);
+      }
+    }
+    lowTop_ = std::min(lowTop_, top_);
+    lowBottom_ = std::max(lowBottom_, bottom_);
+    lowFirstWord_ = std::min(lowFirstWord_, firstWord_);
+    lowLastWord_ = std::max(lowLastWord_, lastWord_);
+    if (++lowSamples_ == kLowSamples) Flush();
+  }
+
+  // Moves the small planes into the full counters: plane k adds with weight 2^k.
+  void Flush() {
+    for (int r = lowTop_; r <= lowBottom_; ++r) {
+      for (int w = lowFirstWord_; w <= lowLastWord_; ++w) {
+        std::uint64_t* low = Low(r, w);
         std::uint64_t* c = Counter(r, w);
-        for (int i = 0; i < planes_ && carry != 0; ++i) {
-          const std::uint64_t next = c[i] & carry;
-          c[i] ^= carry;
-          carry = next;
+        for (int k = 0; k < kLowPlanes; ++k) {
+          if (low[k] == 0) continue;
+          Ripple(c, k, planes_, low[k]);
+          low[k] = 0;
         }
       }
     }
+    lowSamples_ = 0;
+    lowTop_ = p_;
+    lowBottom_ = -1;
+    lowFirstWord_ = words_;
+    lowLastWord_ = -1;
   }
 
   int p_;
@@ -244,6 +290,7 @@ class FastSampler {
   int planes_;
   const QuadSource& source_;
   std::vector<std::uint64_t> mask_;
+  std::vector<std::uint64_t> low_;
   std::vector<std::uint64_t> counters_;
   std::vector<int> lo_;
   std::vector<int> hi_;
@@ -253,6 +300,11 @@ class FastSampler {
   int bottom_ = -1;
   int firstWord_ = 0;
   int lastWord_ = -1;
+  int lowSamples_ = 0;  // samples in the small planes, and the part of the grid they touched
+  int lowTop_ = 0;
+  int lowBottom_ = -1;
+  int lowFirstWord_ = 0;
+  int lowLastWord_ = -1;
 };
 
 unsigned WorkerCount(unsigned requested, int samples) {

@@ -2,6 +2,7 @@
 // literal per-pixel reading of the rule, and the fast convex form against the general scanline.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <set>
@@ -164,7 +165,8 @@ void ExpectConvexFormAgrees(const std::vector<Pixel>& v, int p, const std::strin
   if (!ConvexQuadSpans(q, p, lo.data(), hi.data(), first, last)) return;
   std::vector<PixelSpan> fast;
   for (int r = first; r <= last; ++r) {
-    if (lo[r - first] <= hi[r - first]) fast.push_back({r, lo[r - first], hi[r - first]});
+    const int l = std::max(lo[r - first], 0), h = std::min(hi[r - first], p - 1);
+    if (l <= h) fast.push_back({r, l, h});
   }
   ASSERT_EQ(AsSet(fast), AsSet(general)) << what;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -26,6 +27,26 @@ std::vector<std::uint16_t> Block(const ShadowTimeRaster& raster, int p) {
   std::vector<std::uint16_t> out;
   for (int r = 0; r < p; ++r) out.insert(out.end(), raster.Row(r), raster.Row(r) + p);
   return out;
+}
+
+TEST(RasterGrid, MapsPlanPointsAsRoundHalfAwayDoes) {
+  const RasterGrid grid{100.0, -50.0, 0.25, 400};
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> plan(-1e5, 1e5);
+  for (int i = 0; i < 20000; ++i) {
+    // Points on the cell borders (halves) as well as anywhere.
+    const double x = i % 2 == 0 ? plan(rng) : 100.0 + 0.125 * std::round(plan(rng));
+    EXPECT_EQ(grid.Column(x), RoundHalfAway((x - 100.0) / 0.25)) << x;
+    EXPECT_EQ(grid.Row(x), 400 - RoundHalfAway((x + 50.0) / 0.25)) << x;
+  }
+  const RasterGrid unit{0.0, 0.0, 1.0, 10};
+  EXPECT_EQ(unit.Column(0.49999999999999994), 0);  // a plain double v + 0.5 would round up to 1
+  EXPECT_EQ(unit.Column(0.5), 1);
+  EXPECT_EQ(unit.Column(-0.5), -1);
+  EXPECT_EQ(unit.Column(-2.4999999999999996), -2);
+  EXPECT_EQ(grid.Column(1e300), kFarPixel);
+  EXPECT_EQ(grid.Column(-1e300), -kFarPixel);
+  EXPECT_EQ(grid.Column(std::nan("")), -kFarPixel);
 }
 
 TEST(SamplingPass, TakesEveryStepBetweenButNotTheEnds) {
