@@ -2,10 +2,10 @@
 // on generated districts of boxes. Arguments: buildings, diagram threads (0 = the machine's cores).
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "districts.h"
 #include "form/controls.h"
 #include "form/shared_tables.h"
 #include "form/user_interface.h"
@@ -20,34 +20,9 @@ namespace {
 
 using namespace tovi;
 
-// A square grid of rectangular buildings 8–20 m wide and deep, 6–45 m high, on 30 m plots; a fixed
-// generator keeps every run on the same district.
-std::vector<AcquiredEntity> District(int buildings) {
-  std::uint32_t seed = 12345;
-  const auto next = [&](int lo, int hi) {
-    seed = seed * 1664525u + 1013904223u;
-    return lo + static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(hi - lo + 1));
-  };
-  int side = 1;
-  while (side * side < buildings) ++side;
-  std::vector<AcquiredEntity> district;
-  for (int i = 0; i < buildings; ++i) {
-    const double x = (i % side) * 30000.0, y = (i / side) * 30000.0;
-    const double w = next(8, 20) * 1000.0, d = next(8, 20) * 1000.0;
-    AcquiredEntity e;
-    e.className = kClassPolyline;
-    e.handle = std::to_string(i + 1);
-    e.closed = true;
-    e.thickness = next(6, 45) * 1000.0;
-    e.coordinates = {x, y, x + w, y, x + w, y + d, x, y + d};
-    district.push_back(std::move(e));
-  }
-  return district;
-}
-
 void BM_TimeShadowDiagram(benchmark::State& state) {
   BuildingModel model;
-  model.Acquire(District(static_cast<int>(state.range(0))));
+  model.Acquire(bench::AcquiredDistrict(static_cast<int>(state.range(0))));
   Controls controls;
   controls.setText("Edit11", "0.5");
   FormState form;
