@@ -52,12 +52,14 @@ void CommandLine::Print(std::string_view text) {
 void CommandLine::BeginRequest(const std::string& prompt) {
   inRequest_ = true;
   requestPrompt_ = prompt;
+  if (promptListener_) promptListener_();
 }
 
 void CommandLine::EndRequest(const std::string& answer, bool cancelled) {
   inRequest_ = false;
   Print(requestPrompt_ + (cancelled ? std::string("*") + kCancelWord + "*" : answer) + "\n");
   requestPrompt_.clear();
+  if (promptListener_) promptListener_();
 }
 
 void CommandLine::Type(std::string_view text) {
@@ -67,9 +69,12 @@ void CommandLine::Type(std::string_view text) {
   if (running_ || inRequest_) return;
   running_ = true;
   struct Reset {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{running_};  // an exception from a provider must not leave the line deaf
+    CommandLine& line;
+    ~Reset() {
+      line.running_ = false;
+      if (line.promptListener_) line.promptListener_();
+    }
+  } reset{*this};  // an exception from a provider must not leave the line deaf, nor the prompt stale
   while (!queued_.empty()) {
     const char c = queued_.front();
     queued_.erase(queued_.begin());

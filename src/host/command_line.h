@@ -53,6 +53,9 @@ class CommandLine {
   // Called with every piece of text added to the history (the CLI echoes it, the GUI shows it).
   using HistoryListener = std::function<void(std::string_view)>;
   void SetHistoryListener(HistoryListener listener) { listener_ = std::move(listener); }
+  // Called whenever the prompt may have changed: typed input was taken, a request began or ended.
+  using PromptListener = std::function<void()>;
+  void SetPromptListener(PromptListener listener) { promptListener_ = std::move(listener); }
 
   // Used by the commands.
   AcadApplication& app() { return app_; }
@@ -80,6 +83,7 @@ class CommandLine {
   std::string queued_;
   std::vector<ObjectId> previous_;
   HistoryListener listener_;
+  PromptListener promptListener_;
 };
 
 }  // namespace tovi

@@ -1,4 +1,5 @@
-// SELECT, DXFOUT, SETVAR (and typed variable names), UNDO and U, LINE and -INSERT for the command line.
+// SELECT, DXFOUT, SETVAR (and typed variable names), UNDO and U, LINE, -INSERT, ERASE, ZOOM and REGEN for the
+// command line.
 #include "host/command_line_commands.h"
 
 #include <algorithm>
@@ -369,6 +370,72 @@ class UndoCommand : public Command {
   }
 };
 
+// ---- ERASE: the objects selected before the command, else a selection ----
+
+class EraseCommand : public Command {
+ public:
+  std::string Prompt() const override { return Selection::kPrompt; }
+  bool Undoable() const override { return true; }
+  Step Answer(CommandLine& cl, const std::string& answer) override {
+    const auto step = selection_.Answer(cl, answer);
+    if (step == Step::Done) Erase(cl, selection_.ids());
+    return step.value_or(Step::Continue);
+  }
+  std::optional<Step> AskUser(CommandLine& cl) override {
+    const Step step = selection_.AskUser(cl);
+    if (step == Step::Done) Erase(cl, selection_.ids());
+    return step;
+  }
+
+  static void Erase(CommandLine& cl, const std::vector<ObjectId>& ids) {
+    for (ObjectId id : ids) {
+      // An object the selection named twice, or one gone meanwhile, is skipped.
+      if (cl.drawing().Find(id)) cl.drawing().DeleteEntity(id);
+    }
+  }
+
+ private:
+  Selection selection_;
+};
+
+// Erases what was selected before ERASE was typed, as one undo group; false when nothing was.
+bool ErasePickFirst(CommandLine& cl) {
+  std::vector<ObjectId> ids;
+  for (ObjectId id : cl.user().TakePickFirst()) {
+    if (cl.drawing().Find(id) && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+  }
+  if (ids.empty()) return false;
+  cl.Print(std::to_string(ids.size()) + " 個を見つけました\n");
+  cl.drawing().StartUndoMark();
+  EraseCommand::Erase(cl, ids);
+  cl.drawing().EndUndoMark();
+  return true;
+}
+
+// ---- ZOOM: the whole drawing or a factor about the centre of the view ----
+
+class ZoomCommand : public Command {
+ public:
+  std::string Prompt() const override {
+    return "倍率 (nX) を入力 または [全体(A)/オブジェクト範囲(E)] <オブジェクト範囲>: ";
+  }
+  Step Answer(CommandLine& cl, const std::string& raw) override {
+    std::string a = Upper(raw);
+    if (a.empty() || a == "E" || a == "A") {
+      cl.user().ZoomExtents();
+      return Step::Done;
+    }
+    if (a.back() == 'X') a.pop_back();
+    const auto factor = Number(a);
+    if (!factor || !(*factor > 0.0)) {
+      cl.Print("*無効なオプションです*\n");
+      return Step::Continue;
+    }
+    cl.user().ZoomBy(*factor);
+    return Step::Done;
+  }
+};
+
 // ---- LINE ----
 
 class LineCommand : public Command {
@@ -570,9 +637,19 @@ bool MakeCommand(CommandLine& cl, const std::string& name, bool transparent, std
     if (name == "UNDO") out = std::make_unique<UndoCommand>();
     if (name == "LINE" || name == "L") out = std::make_unique<LineCommand>();
     if (name == "-INSERT") out = std::make_unique<InsertCommand>();
+    if (name == "ZOOM" || name == "Z") out = std::make_unique<ZoomCommand>();
+    if (name == "ERASE" || name == "E") {
+      if (!ErasePickFirst(cl)) out = std::make_unique<EraseCommand>();
+      return true;
+    }
     if (out) return true;
     if (name == "U") {
       UndoCommand::UndoSteps(cl, 1);
+      return true;
+    }
+    if (name == "REGEN" || name == "RE") {
+      cl.Print("モデルを再作成中.\n");
+      cl.drawing().Regen();
       return true;
     }
   }

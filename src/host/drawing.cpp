@@ -42,7 +42,7 @@ struct VariableDefault {
 constexpr VariableDefault kVariableDefaults[] = {
     {"SNAPMODE", "0"},  {"DIMSCALE", "1.0000"}, {"BLIPMODE", "0"},  {"CECOLOR", "BYLAYER"},
     {"OSMODE", "4133"}, {"LASTPOINT", "0.0000,0.0000,0.0000"},      {"FILEDIA", "1"},
-    {"ACADVER", "24.1s (Tovi)"},                {"LAYERPMODE", "1"},
+    {"ACADVER", "24.1s (Tovi)"},                {"LAYERPMODE", "1"},  {"LTSCALE", "1.0000"},
 };
 
 }  // namespace

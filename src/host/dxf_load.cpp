@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "kernel/number_text.h"
 #include "host/dxf.h"
 #include "host/dxf_text.h"
 #include "host/dxf_tokenizer.h"
@@ -128,6 +129,7 @@ class Loader {
       else if (var == "$DWGCODEPAGE") dwgcodepage_ = std::string(v.value);
       else if (var == "$HANDSEED") handseed_ = std::string(v.value);
       else if (var == "$INSUNITS" && v.code == 70) insunits_ = v.Integer();
+      else if (var == "$LTSCALE" && v.code == 40) ltscale_ = std::string(v.value);
     }
     ++i_;
     codepage_ = DxfCodepageFor(acadver_, dwgcodepage_);
@@ -407,6 +409,8 @@ class Loader {
     drawing.fileInfo.acadver = acadver_;
     drawing.fileInfo.codepage = dwgcodepage_;
     if (insunits_) drawing.fileInfo.insunits = *insunits_;
+    // Only a positive scale is taken; anything else leaves the default of 1.
+    if (const auto scale = ParseNumber(ltscale_); scale && *scale > 0.0) drawing.SetVariable("LTSCALE", ltscale_);
     drawing.MarkLoaded();
     drawing.ClearUndo();
     drawing.SetUndoRecording(true);
@@ -415,7 +419,7 @@ class Loader {
   const Groups& g_;
   DxfLoadResult& result_;
   std::size_t i_ = 0;
-  std::string acadver_, dwgcodepage_, handseed_;
+  std::string acadver_, dwgcodepage_, handseed_, ltscale_;
   std::optional<int> insunits_;
   DxfCodepage codepage_ = DxfCodepage::Unknown;
 };

@@ -12,6 +12,7 @@
 #include <set>
 #include <system_error>
 
+#include "kernel/number_text.h"
 #include "host/dxf.h"
 #include "host/dxf_text.h"
 #include "host/linetypes.h"
@@ -212,6 +213,13 @@ class Writer {
     }
   }
 
+  // The drawing's global linetype scale; a value that does not read as a positive number is written as 1.
+  double LinetypeScale() const {
+    const auto text = d_.GetVariable("LTSCALE");
+    const auto value = text ? ParseNumber(*text) : std::nullopt;
+    return value && *value > 0.0 ? *value : 1.0;
+  }
+
   void WriteHeader(Out& h) const {
     TAcadPoint lo, hi;
     Extents(lo, hi);
@@ -233,6 +241,8 @@ class Writer {
     h.Point(10, {}, false);
     h.Raw(9, "$LIMMAX");
     h.Point(10, {420.0, 297.0, 0.0}, false);
+    h.Raw(9, "$LTSCALE");
+    h.Real(40, LinetypeScale());
     h.Raw(9, "$INSUNITS");
     h.Int(70, d_.fileInfo.insunits);
     h.Raw(9, "$MEASUREMENT");

@@ -52,6 +52,13 @@ class InteractionProvider {
   // Where to insert the named block definition (scale 1; `rotation` in radians only for a preview).
   virtual std::optional<TAcadPoint> GetInsertionPoint(const Drawing& drawing, const std::string& blockName,
                                                       const std::string& prompt, double rotation) = 0;
+
+  // ZOOM's requests to the view; a provider without one (a script) has nothing to show and ignores them.
+  virtual void ZoomExtents() {}
+  virtual void ZoomBy(double /*factor*/) {}
+  // The objects the user selected before typing a command (noun first, then verb), handed over once:
+  // the provider forgets them. Empty when there are none.
+  virtual std::vector<ObjectId> TakePickFirst() { return {}; }
 };
 
 // Splits a filter such as "CIRCLE,TEXT" into upper-cased names; blanks around names are dropped.

@@ -125,6 +125,43 @@ TEST_F(CommandLineTest, UndoGroupsRevertTogether) {
   EXPECT_EQ(drawing.ModelSpace().size(), 3u);
 }
 
+TEST_F(CommandLineTest, EraseZoomRegenAndUndo) {
+  const ObjectId a = AddLine(0, 0, 10, 0, "A");
+  AddLine(0, 5, 10, 5, "B");
+  const ObjectId c = AddLine(0, 9, 10, 9, "A");
+  int regens = 0;
+  drawing.SetChangeListener([&](const DrawingChange& change) { regens += change.kind == ChangeKind::Regen; });
+
+  // The on-screen selection is erased as one undo group; U brings it back whole.
+  user.AddSelection("layer:A", nullptr);
+  channel.PostCommandLine("ERASE ");
+  EXPECT_EQ(drawing.ModelSpace().size(), 1u);
+  EXPECT_EQ(drawing.Find(a), nullptr);
+  EXPECT_EQ(channel.ReadEditLine(), kIdlePrompt);
+  channel.PostCommandLine("U ");
+  EXPECT_EQ(drawing.ModelSpace().size(), 3u);
+  EXPECT_NE(drawing.Find(c), nullptr);
+
+  // Typed selection words work too; a cancelled selection erases nothing.
+  channel.PostCommandLine("_ERASE L \r");
+  EXPECT_EQ(drawing.ModelSpace().size(), 2u);
+  channel.PostCommandLine("ERASE ");
+  EXPECT_EQ(drawing.ModelSpace().size(), 2u);
+
+  // ZOOM takes its options and ends; REGEN asks for a redraw. Neither changes the drawing.
+  regens = 0;
+  for (const char* line : {"ZOOM E ", "Z 2X ", "ZOOM \r", "REGEN "}) {
+    channel.PostCommandLine(line);
+    EXPECT_EQ(channel.ReadEditLine(), kIdlePrompt) << line;
+  }
+  channel.PostCommandLine("ZOOM Q ");
+  EXPECT_NE(channel.ReadHistory().find("*無効なオプションです*"), std::string::npos);
+  channel.PostCommandLine("\x03");
+  EXPECT_EQ(regens, 1);
+  EXPECT_EQ(drawing.ModelSpace().size(), 2u);
+  EXPECT_NE(channel.ReadHistory().find("モデルを再作成中."), std::string::npos);
+}
+
 TEST_F(CommandLineTest, UnknownWordsAndBadValuesAreReportedNotApplied) {
   channel.PostCommandLine("FROB ");
   EXPECT_NE(channel.ReadHistory().find("不明なコマンド \"FROB\""), std::string::npos);

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "host/dxf.h"
+#include "kernel/number_text.h"
 #include "kernel/tolerances.h"
 
 namespace tovi {
@@ -343,6 +344,21 @@ TEST(DxfSave, FailedSaveLeavesNeitherPartialFileNorTemporary) {
   EXPECT_EQ(ReadAll(target), before);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
   fs::remove_all(dir);
+}
+
+TEST(DxfRoundTrip, LinetypeScaleComesBackAndOnlyAPositiveOneIsTaken) {
+  Drawing d;
+  d.SetVariable("LTSCALE", "500");
+  const DxfLoadResult back = LoadDxfFromString(WriteDxfString(d), "ltscale.dxf");
+  ASSERT_TRUE(back.ok()) << back.error;
+  EXPECT_EQ(ParseNumber(back.drawing->GetVariable("LTSCALE").value_or("")), 500.0);
+  for (const char* bad : {"0", "-2"}) {
+    const std::string text = "0\nSECTION\n2\nHEADER\n9\n$LTSCALE\n40\n" + std::string(bad) +
+                             "\n0\nENDSEC\n0\nEOF\n";
+    const DxfLoadResult loaded = LoadDxfFromString(text, "bad.dxf");
+    ASSERT_TRUE(loaded.ok()) << bad << ": " << loaded.error;
+    EXPECT_EQ(ParseNumber(loaded.drawing->GetVariable("LTSCALE").value_or("")), 1.0) << bad;
+  }
 }
 
 }  // namespace
