@@ -1,10 +1,16 @@
-// Start and stop: settings read into the tool window, both windows shown, settings written when the
-// tool window closes.
+// Start and stop: settings read into the tool window, both windows shown and placed, settings written
+// when the program ends.
 #include "app/application.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QScreen>
 #include <QTimer>
+#include <QTranslator>
 
 #include <cstdlib>
 
@@ -12,6 +18,7 @@
 #include "app/drawing_window.h"
 #include "app/fonts.h"
 #include "app/form_lifecycle.h"
+#include "app/program_end.h"
 #include "app/qt_user_interface.h"
 #include "form/controls.h"
 #include "form/settings.h"
@@ -19,6 +26,7 @@
 #include "form/user_interface.h"
 #include "app/study_wiring.h"
 #include "app/tool_window.h"
+#include "app/window_layout.h"
 #include "host/automation.h"
 #include "host/drawing.h"
 #include "host/host_channel.h"
@@ -33,15 +41,34 @@ std::string Env(const char* name) {
   return value != nullptr ? value : "";
 }
 
+// Qt's own texts (file dialogs, standard buttons, the edit menus) in Japanese, as the rest of the program.
+void LoadQtTranslations(QApplication& app) {
+  auto* translator = new QTranslator(&app);
+  if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(translator);
+  } else {
+    delete translator;
+  }
+}
+
+// Lets the window manager place and paint the windows before a picture is taken.
+void Settle(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
 }  // namespace
 
-int RunApplication(QApplication& /*app*/, const AppOptions& options) {
+int RunApplication(QApplication& app, const AppOptions& options) {
   QApplication::setApplicationName(QStringLiteral("tovi"));
   QApplication::setOrganizationName(QStringLiteral("tovi"));
   // The application title is the caption of every message box, set on each box. It is not made the
   // display name: Qt on X11 appends that to every window title, and the tool window's caption must
   // read exactly as designed.
   QApplication::setWindowIcon(ProgramIcon());
+  LoadQtTranslations(app);
 
   Controls controls;
   FormState form;
@@ -54,13 +81,20 @@ int RunApplication(QApplication& /*app*/, const AppOptions& options) {
   start.settingsPath = SettingsPath(start.exePath, SettingsEnvironment{Env("XDG_CONFIG_HOME"), Env("HOME")},
                                     options.iniOverride);
   start.tmpDir = Env("TMPDIR");
-  const std::string startMessage = FormCreate(window, start);
+  const StartupReport report = FormCreate(window, start);
 
   // The host's document lives here, for as long as both windows; opening a file moves into it.
   Drawing drawing;
   DrawingWindow drawingWindow(drawing, ui);
+  ui.SetDrawingWindow(&drawingWindow);
   AcadApplication host(drawing, drawingWindow);
   drawingWindow.AttachHost(host);
+  // The first start puts the tool window beside the drawing window; later starts put both back.
+  if (!report.settingsRead) {
+    PlaceWindowsForFirstStart(drawingWindow, window);
+  } else {
+    RestoreDrawingWindowGeometry(drawingWindow);
+  }
 
   // The study commands reach the host through the channel and the user through the window; the building
   // model lives as long as the program.
@@ -78,19 +112,19 @@ int RunApplication(QApplication& /*app*/, const AppOptions& options) {
   study.exeFolder = QApplication::applicationDirPath().toStdString();
   WireStudyCommands(window, study, ui);
 
-  // Either window closing ends the program; an unsaved drawing is asked about first.
-  window.canClose = [&] { return drawingWindow.ConfirmDiscard(); };
-
+  // Either window closing ends the program, after one question about an unsaved drawing; the settings
+  // are written only then.
   bool settingsWritten = false;
-  auto finish = [&] {
+  auto writeSettings = [&] {
     if (settingsWritten) return;
     settingsWritten = true;
     std::string error;
     // Writing the settings happens without any message, as it always did; a failure goes to stderr.
     if (!FormDestroy(window, start.settingsPath, &error)) qWarning("%s", error.c_str());
-    QApplication::quit();
+    SaveDrawingWindowGeometry(drawingWindow);
   };
-  QObject::connect(&drawingWindow, &DrawingWindow::closed, &window, finish);
+  ProgramEnd end(window, drawingWindow, writeSettings);
+  QObject::connect(&end, &ProgramEnd::ended, &app, &QApplication::quit, Qt::QueuedConnection);
 
   drawingWindow.show();
   window.show();
@@ -98,16 +132,26 @@ int RunApplication(QApplication& /*app*/, const AppOptions& options) {
   if (!options.drawing.isEmpty()) drawingWindow.OpenFile(options.drawing);
 
   if (!options.screenshotDir.isEmpty()) {
-    QApplication::processEvents();
-    bool ok = window.SaveTabScreenshots(options.screenshotDir);
+    Settle(800);
+    const QDir dir(options.screenshotDir);
+    QDir().mkpath(options.screenshotDir);
+    // Both windows as the first start shows them, as far as the screen holds them.
+    bool ok = true;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRect both = (drawingWindow.frameGeometry() | window.frameGeometry()).adjusted(-8, -8, 8, 8);
+      ok = screen->grabWindow(0, both.x(), both.y(), both.width(), both.height())
+               .save(dir.filePath(QStringLiteral("first-start.png")));
+    }
+    ok = window.SaveTabScreenshots(options.screenshotDir) && ok;
     drawingWindow.canvas()->ZoomExtents();
     QApplication::processEvents();
-    ok = drawingWindow.grab().save(QDir(options.screenshotDir).filePath(QStringLiteral("drawing-window.png"))) && ok;
+    ok = drawingWindow.grab().save(dir.filePath(QStringLiteral("drawing-window.png"))) && ok;
     return ok ? 0 : 1;
   }
-  QObject::connect(&window, &TForm1::closing, &window, finish);
-  if (!startMessage.empty()) ui.MessageBox(startMessage);
+  if (!report.tempDxfError.empty()) ui.MessageBox(report.tempDxfError);
   const int code = QApplication::exec();
+  // A session that ended without asking (the window system's logout) still keeps the settings.
+  writeSettings();
   return code;
 }
 

@@ -83,6 +83,9 @@ QWidget* CreateControlWidget(const Controls& controls, const std::string& name, 
     case ControlKind::CheckListBox: w = new CheckListBox(Items(s), 2); break;
     case ControlKind::ComboBox: {
       auto* combo = new QComboBox;
+      // A list that drops down with a scroll bar: styles that open the popup over the current item ignore
+      // the row count and fill the screen's height with all 48 cities.
+      combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
       combo->setMaxVisibleItems(16);
       w = combo;
       break;

@@ -33,12 +33,90 @@ DrawingCanvas::DrawingCanvas(QWidget* parent) : QWidget(parent) {
 void DrawingCanvas::setDrawing(const Drawing* drawing) {
   drawing_ = drawing;
   selection_.clear();
-  update();
+  DrawingChanged();
 }
 
 void DrawingCanvas::setTheme(CanvasTheme theme) {
   theme_ = theme;
   update();
+}
+
+void DrawingCanvas::ClearSelection() {
+  if (selection_.empty()) return;
+  selection_.clear();
+  update();
+}
+
+void DrawingCanvas::DrawingChanged(const DrawingChange& change) {
+  switch (change.kind) {
+    case ChangeKind::EntityAdded:
+      pendingAdds_.push_back(change.id);
+      break;
+    case ChangeKind::EntityModified:
+      // Properties set right after the entity was added (layer, linetype) are painted with it.
+      if (std::find(pendingAdds_.begin(), pendingAdds_.end(), change.id) == pendingAdds_.end()) pictureValid_ = false;
+      break;
+    case ChangeKind::VariableChanged:
+      // The one variable the picture depends on, LTSCALE, is part of the picture's key.
+      break;
+    default:
+      pictureValid_ = false;
+      break;
+  }
+  update();
+}
+
+DrawingCanvas::PictureKey DrawingCanvas::CurrentKey() const {
+  PictureKey key;
+  key.size = size();
+  key.dpr = devicePixelRatioF();
+  key.center = view_.center();
+  key.scale = view_.scale();
+  key.theme = theme_;
+  if (drawing_ != nullptr) key.ltscale = drawing_->GetVariable("LTSCALE").value_or("");
+  return key;
+}
+
+std::set<ObjectId> DrawingCanvas::Highlighted() const {
+  std::set<ObjectId> highlighted(selection_.begin(), selection_.end());
+  if (externalHighlight_ && drawing_ != nullptr) {
+    for (ObjectId id : drawing_->ModelSpace()) {
+      if (externalHighlight_(id)) highlighted.insert(id);
+    }
+  }
+  return highlighted;
+}
+
+void DrawingCanvas::UpdatePicture(const std::set<ObjectId>& highlighted) {
+  RenderOptions options;
+  options.theme = theme_;
+  options.highlighted = &highlighted;
+  const PictureKey key = CurrentKey();
+  bool whole = !pictureValid_ || !(key == pictureKey_) || highlighted != pictureHighlight_;
+  // Only entities of model space can be painted on their own: one added to a block shows through the
+  // references, wherever they are.
+  for (ObjectId id : pendingAdds_) {
+    if (whole) break;
+    const Entity* e = drawing_->Find(id);
+    if (e != nullptr && !drawing_->OwnerBlock(id).empty()) whole = true;
+  }
+  if (whole) {
+    const QSize pixels = (QSizeF(key.size) * key.dpr).toSize();
+    if (picture_.size() != pixels) picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    picture_.setDevicePixelRatio(key.dpr);
+    QPainter painter(&picture_);
+    PaintDrawing(painter, *drawing_, view_, options);
+    ++fullPaints_;
+  } else if (!pendingAdds_.empty()) {
+    QPainter painter(&picture_);
+    for (ObjectId id : pendingAdds_) {
+      if (const Entity* e = drawing_->Find(id)) PaintLooseEntity(painter, *drawing_, view_, *e, options, id);
+    }
+  }
+  pendingAdds_.clear();
+  pictureKey_ = key;
+  pictureHighlight_ = highlighted;
+  pictureValid_ = true;
 }
 
 void DrawingCanvas::setMode(Mode mode, std::vector<std::string> typeFilter) {
@@ -51,6 +129,11 @@ void DrawingCanvas::setMode(Mode mode, std::vector<std::string> typeFilter) {
   leftDragging_ = false;
   // The crosshair replaces the arrow while the canvas waits for a pick.
   setCursor(mode == Mode::Idle ? Qt::ArrowCursor : Qt::BlankCursor);
+  update();
+}
+
+void DrawingCanvas::ZoomBy(double factor) {
+  view_.ZoomAbout(QPointF(width() / 2.0, height() / 2.0), factor);
   update();
 }
 
@@ -73,19 +156,13 @@ void DrawingCanvas::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), CanvasBackground(theme_));
     return;
   }
-  std::set<ObjectId> highlighted(selection_.begin(), selection_.end());
-  if (externalHighlight_) {
-    for (ObjectId id : drawing_->ModelSpace()) {
-      if (externalHighlight_(id)) highlighted.insert(id);
-    }
-  }
-  RenderOptions options;
-  options.theme = theme_;
-  options.highlighted = &highlighted;
-  PaintDrawing(painter, *drawing_, view_, options);
+  UpdatePicture(Highlighted());
+  painter.drawImage(QPointF(0, 0), picture_);
   if (!ghostBlock_.empty() && mode_ == Mode::Point && cursorInside_) {
     Entity ghost = MakeInsert(ghostBlock_, TAcadPoint{cursorWorld_.x(), cursorWorld_.y(), 0.0}, {1.0, 1.0, 1.0},
                               ghostRotation_);
+    RenderOptions options;
+    options.theme = theme_;
     PaintLooseEntity(painter, *drawing_, view_, ghost, options);
   }
   PaintOverlay(painter);
@@ -201,7 +278,17 @@ void DrawingCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
 void DrawingCanvas::LeftClick(QPointF screen) {
   const QPointF world = view_.ScreenToWorld(screen);
   switch (mode_) {
-    case Mode::Idle: break;
+    case Mode::Idle: {
+      // Objects clicked while no command runs are selected for the next one (Delete erases them); a click
+      // in empty space lets go of them.
+      const ObjectId id = drawing_ ? PickNearest(*drawing_, world, PickTolerance(), {}) : kNoObject;
+      if (id == kNoObject) {
+        selection_.clear();
+      } else if (std::find(selection_.begin(), selection_.end(), id) == selection_.end()) {
+        selection_.push_back(id);
+      }
+      break;
+    }
     case Mode::Point: emit pointPicked(world); break;
     case Mode::Entity: {
       const ObjectId id = drawing_ ? PickNearest(*drawing_, world, PickTolerance(), typeFilter_) : kNoObject;
@@ -234,6 +321,10 @@ void DrawingCanvas::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Enter:
     case Qt::Key_Space: emit finished(); break;
     case Qt::Key_Home: ZoomExtents(); break;
+    case Qt::Key_Delete:
+      if (mode_ != Mode::Idle) return QWidget::keyPressEvent(event);
+      emit eraseRequested();
+      break;
     default: QWidget::keyPressEvent(event); return;
   }
   event->accept();

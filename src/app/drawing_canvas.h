@@ -2,6 +2,7 @@
 // of point, entity and selection requests.
 #pragma once
 
+#include <QImage>
 #include <QPointF>
 #include <QWidget>
 
@@ -46,14 +47,22 @@ class DrawingCanvas : public QWidget {
     update();
   }
 
-  // The selection gathered so far in Select mode, in the order picked.
+  // The selection gathered so far in Select mode, in the order picked; in Idle mode the objects the user
+  // clicked before typing a command.
   const std::vector<ObjectId>& selection() const { return selection_; }
+  void ClearSelection();
   // Ids highlighted besides the selection (entities a command highlighted).
   void setHighlightSource(std::function<bool(ObjectId)> isHighlighted) { externalHighlight_ = std::move(isHighlighted); }
 
   void ZoomExtents();
-  // Called by the window after the drawing changed.
-  void DrawingChanged() { update(); }
+  // Zooms about the centre of the canvas.
+  void ZoomBy(double factor);
+  // Called by the window after the drawing changed. The drawing's picture is kept between paints: an
+  // entity added to model space is painted onto it, anything else paints the picture anew.
+  void DrawingChanged(const DrawingChange& change);
+  void DrawingChanged() { DrawingChanged(DrawingChange{ChangeKind::Reset, kNoObject}); }
+  // How often the whole drawing was painted (the picture made anew) since the canvas was created.
+  int fullPaints() const { return fullPaints_; }
 
   QPointF cursorWorld() const { return cursorWorld_; }
 
@@ -65,6 +74,8 @@ class DrawingCanvas : public QWidget {
   void cancelled();
   void cursorMoved(QPointF world);
   void zoomExtentsRequested();
+  // Delete pressed while nothing waits for a pick.
+  void eraseRequested();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -82,6 +93,22 @@ class DrawingCanvas : public QWidget {
   void BoxDone(QPointF from, QPointF to);
   void PaintOverlay(QPainter& painter);
   double PickTolerance() const;
+  // Brings the picture of the drawing up to date: entities added since are painted onto it; a changed
+  // view, theme, highlight or anything else paints it whole.
+  void UpdatePicture(const std::set<ObjectId>& highlighted);
+  std::set<ObjectId> Highlighted() const;
+
+  // What the picture was painted for.
+  struct PictureKey {
+    QSize size;
+    qreal dpr = 1.0;
+    QPointF center;
+    double scale = 0.0;
+    CanvasTheme theme = CanvasTheme::Dark;
+    std::string ltscale;
+    bool operator==(const PictureKey&) const = default;
+  };
+  PictureKey CurrentKey() const;
 
   const Drawing* drawing_ = nullptr;
   ViewTransform view_;
@@ -101,6 +128,13 @@ class DrawingCanvas : public QWidget {
   std::optional<QPointF> leftPress_;
   bool leftDragging_ = false;
   std::optional<QPointF> panFrom_;
+
+  QImage picture_;
+  PictureKey pictureKey_;
+  bool pictureValid_ = false;
+  std::set<ObjectId> pictureHighlight_;
+  std::vector<ObjectId> pendingAdds_;
+  int fullPaints_ = 0;
 };
 
 }  // namespace tovi

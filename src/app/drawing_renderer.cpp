@@ -193,11 +193,13 @@ void PaintDrawing(QPainter& painter, const Drawing& drawing, const ViewTransform
 }
 
 void PaintLooseEntity(QPainter& painter, const Drawing& drawing, const ViewTransform& view, const Entity& e,
-                      const RenderOptions& options) {
+                      const RenderOptions& options, ObjectId id) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setRenderHint(QPainter::TextAntialiasing, true);
   const Context ctx{painter, drawing, options};
-  PaintEntity(ctx, e, view.ToScreen(), Inherited{}, false, 0);
+  const bool highlight = id != kNoObject && options.highlighted != nullptr && options.highlighted->count(id) != 0;
+  PaintEntity(ctx, e, view.ToScreen(), Inherited{}, highlight, 0);
   painter.restore();
 }
 

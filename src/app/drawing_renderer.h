@@ -21,9 +21,10 @@ struct RenderOptions {
 // Paints the background and every visible model-space entity in drawing order.
 void PaintDrawing(QPainter& painter, const Drawing& drawing, const ViewTransform& view, const RenderOptions& options);
 
-// Paints one entity that is not (yet) in model space, such as a block being placed under the cursor.
+// Paints one entity on its own: one not (yet) in model space, such as a block being placed under the
+// cursor, or one just added to it (`id`, highlighted when the options say so).
 void PaintLooseEntity(QPainter& painter, const Drawing& drawing, const ViewTransform& view, const Entity& e,
-                      const RenderOptions& options);
+                      const RenderOptions& options, ObjectId id = kNoObject);
 
 // The canvas background of a theme.
 QColor CanvasBackground(CanvasTheme theme);

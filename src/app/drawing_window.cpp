@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,6 +19,7 @@
 
 #include <cmath>
 
+#include "app/dialogs.h"
 #include "app/drawing_canvas.h"
 #include "app/fonts.h"
 #include "form/user_interface.h"
@@ -32,7 +33,6 @@ namespace {
 
 constexpr int kMaxRecentFiles = 8;
 constexpr const char* kRecentKey = "recentFiles";
-constexpr const char* kDxfFilter = "DXF (*.dxf)";
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -74,7 +74,11 @@ DrawingWindow::DrawingWindow(Drawing& drawing, UserInterface& ui, QWidget* paren
   connect(canvas_, &DrawingCanvas::pointPicked, this, &DrawingWindow::OnPoint);
   connect(canvas_, &DrawingCanvas::entityPicked, this, &DrawingWindow::OnEntity);
   connect(canvas_, &DrawingCanvas::finished, this, &DrawingWindow::OnFinished);
-  connect(canvas_, &DrawingCanvas::cancelled, this, [this] { Finish(false); });
+  connect(canvas_, &DrawingCanvas::cancelled, this, &DrawingWindow::OnInputEscape);
+  connect(canvas_, &DrawingCanvas::eraseRequested, this, &DrawingWindow::EraseSelection);
+  // Typing anywhere in the window goes to the command line, as in CAD programs.
+  canvas_->installEventFilter(this);
+  history_->installEventFilter(this);
   connect(canvas_, &DrawingCanvas::cursorMoved, this, [this](QPointF w) {
     statusBar()->showMessage(QStringLiteral("%1, %2").arg(w.x(), 0, 'f', 4).arg(w.y(), 0, 'f', 4));
   });
@@ -94,6 +98,7 @@ void DrawingWindow::AttachHost(AcadApplication& host) {
     AppendHistory(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
   });
   canvas_->setHighlightSource([this](ObjectId id) { return host_->ActiveDocument().IsHighlighted(id); });
+  host.commandLine().SetPromptListener([this] { RefreshPrompt(); });
   RefreshPrompt();
 }
 
@@ -124,27 +129,29 @@ void DrawingWindow::BuildCommandLine(QWidget* parent) {
 
 void DrawingWindow::BuildMenus() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
-  file->addAction(QStringLiteral("新規(&N)"), QKeySequence::New, this, [this] {
+  QAction* newDrawing = file->addAction(QStringLiteral("新規(&N)"), QKeySequence::New, this, [this] {
     if (ConfirmDiscard()) NewDrawing();
   });
-  file->addAction(QStringLiteral("開く(&O)..."), QKeySequence::Open, this, [this] {
+  newDrawing->setObjectName(QStringLiteral("FileNew"));
+  QAction* open = file->addAction(QStringLiteral("開く(&O)..."), QKeySequence::Open, this, [this] {
     if (!ConfirmDiscard()) return;
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("開く"), QString(), QString::fromUtf8(kDxfFilter));
+    const QString path = AskOpenDrawing(this, QStringLiteral("開く"), DrawingFolder());
     if (!path.isEmpty()) OpenFile(path);
   });
+  open->setObjectName(QStringLiteral("FileOpen"));
   file->addAction(QStringLiteral("名前を付けて保存(&A)..."), QKeySequence::SaveAs, this, [this] {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("名前を付けて保存"), fileName_,
-                                                      QString::fromUtf8(kDxfFilter));
+    const QString path = AskSaveDrawing(this, QStringLiteral("名前を付けて保存"), SuggestedPath());
     if (!path.isEmpty()) SaveAs(path);
   });
   file->addAction(QStringLiteral("結果を書き出す(&E)..."), this, [this] {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("結果を書き出す"), QString(),
-                                                      QString::fromUtf8(kDxfFilter));
+    const QString path = AskSaveDrawing(this, QStringLiteral("結果を書き出す"), DrawingFolder());
     if (!path.isEmpty()) ExportResults(path);
   });
   recentMenu_ = file->addMenu(QStringLiteral("最近使ったファイル(&R)"));
   file->addSeparator();
-  file->addAction(QStringLiteral("終了(&X)"), QKeySequence::Quit, this, [this] { close(); });
+  QAction* exit = file->addAction(QStringLiteral("終了(&X)"), QKeySequence::Quit, this, [this] { close(); });
+  exit->setObjectName(QStringLiteral("FileExit"));
+  fileActions_ = {newDrawing, open, recentMenu_->menuAction(), exit};
 
   QMenu* edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
   QAction* undo = edit->addAction(QStringLiteral("元に戻す(&U)"), QKeySequence::Undo, this, [this] {
@@ -177,7 +184,25 @@ void DrawingWindow::RebuildRecentMenu() {
       if (ConfirmDiscard()) OpenFile(path);
     })->setToolTip(path);
   }
-  recentMenu_->setEnabled(!recent_.isEmpty());
+  recentMenu_->setEnabled(!recent_.isEmpty() && !commandRunning_);
+}
+
+void DrawingWindow::SetCommandRunning(bool running) {
+  commandRunning_ = running;
+  for (QAction* action : fileActions_) action->setEnabled(!running);
+  recentMenu_->setEnabled(!recent_.isEmpty() && !running);
+}
+
+QString DrawingWindow::DrawingFolder() const {
+  if (!fileName_.isEmpty()) return QFileInfo(fileName_).absolutePath();
+  if (!recent_.isEmpty()) return QFileInfo(recent_.first()).absolutePath();
+  return QString();
+}
+
+QString DrawingWindow::SuggestedPath() const {
+  if (!fileName_.isEmpty()) return fileName_;
+  const QString folder = DrawingFolder();
+  return folder.isEmpty() ? QStringLiteral("Drawing1.dxf") : QDir(folder).filePath(QStringLiteral("Drawing1.dxf"));
 }
 
 void DrawingWindow::AddRecent(const QString& path) {
@@ -189,10 +214,10 @@ void DrawingWindow::AddRecent(const QString& path) {
   RebuildRecentMenu();
 }
 
-void DrawingWindow::ShowMessage(const QString& text) { ui_.MessageBox(text.toStdString()); }
+void DrawingWindow::ShowMessage(const QString& text) { ui_.DrawingMessageBox(text.toStdString()); }
 
 bool DrawingWindow::OpenFile(const QString& path) {
-  if (request_.active) return false;
+  if (request_.active || commandRunning_) return false;
   DxfLoadResult result = LoadDxf(path.toStdString());
   if (!result.ok()) {
     // The drawing on screen stays as it was: nothing has been moved yet.
@@ -227,6 +252,7 @@ bool DrawingWindow::SaveAs(const QString& path) {
   fileName_ = path;
   SetModified(false);
   AddRecent(path);
+  AppendHistory(QStringLiteral("図面を保存しました: %1 (%2 個の図形)\n").arg(path).arg(result.entitiesWritten));
   return true;
 }
 
@@ -243,7 +269,7 @@ bool DrawingWindow::ExportResults(const QString& path) {
 }
 
 void DrawingWindow::NewDrawing() {
-  if (request_.active) return;
+  if (request_.active || commandRunning_) return;
   drawing_ = Drawing();
   fileName_.clear();
   DrawingReplaced();
@@ -252,8 +278,8 @@ void DrawingWindow::NewDrawing() {
 
 void DrawingWindow::DrawingReplaced() {
   drawing_.SetChangeListener([this](const DrawingChange& change) {
-    if (change.kind != ChangeKind::Regen) SetModified(true);
-    canvas_->DrawingChanged();
+    if (change.kind != ChangeKind::Regen && !modified_) SetModified(true);
+    canvas_->DrawingChanged(change);
   });
   if (host_ != nullptr) host_->commandLine().SetPreviousSelection({});
   canvas_->setDrawing(&drawing_);
@@ -270,24 +296,19 @@ void DrawingWindow::UpdateTitle() {
   setWindowTitle(name + (modified_ ? QStringLiteral(" *") : QString()) + QStringLiteral(" - 図面"));
 }
 
-bool DrawingWindow::ConfirmDiscard() {
+bool DrawingWindow::ConfirmDiscard(QWidget* asker) {
   if (!modified_) return true;
-  const auto answer = QMessageBox::warning(
-      this, QString::fromUtf8(kApplicationTitle), QStringLiteral("図面は変更されています。保存しますか？"),
-      QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
-  if (answer == QMessageBox::Cancel) return false;
+  QWidget* owner = asker != nullptr ? asker : this;
+  const auto answer = AskSaveChanges(owner);
   if (answer == QMessageBox::Discard) return true;
-  const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("名前を付けて保存"), fileName_,
-                                                    QString::fromUtf8(kDxfFilter));
+  if (answer != QMessageBox::Save) return false;
+  const QString path = AskSaveDrawing(owner, QStringLiteral("名前を付けて保存"), SuggestedPath());
   return !path.isEmpty() && SaveAs(path);
 }
 
 void DrawingWindow::closeEvent(QCloseEvent* event) {
+  // The question about the drawing was asked for the whole program before a window closes.
   if (request_.active) Finish(false);
-  if (!ConfirmDiscard()) {
-    event->ignore();
-    return;
-  }
   event->accept();
   emit closed();
 }
@@ -347,24 +368,71 @@ void DrawingWindow::OnInputReturn() {
   if (host_ == nullptr) return;
   // The host reads a carriage return as the end of the line, as the CAD program's command window does.
   host_->commandLine().Type((text + '\r').toStdString());
+  // Objects selected before a command belong to that command alone (ERASE has taken them already).
+  if (host_->commandLine().IsIdle()) canvas_->ClearSelection();
   RefreshPrompt();
 }
 
 void DrawingWindow::OnInputEscape() {
+  input_->clear();
   if (request_.active) {
     Finish(false);
     return;
   }
+  canvas_->ClearSelection();
   if (host_ == nullptr) return;
   host_->commandLine().Type(std::string(1, kCtrlC));
   RefreshPrompt();
 }
 
+void DrawingWindow::EraseSelection() {
+  if (request_.active || canvas_->selection().empty()) return;
+  TypeCommand(QStringLiteral("_ERASE"));
+}
+
+bool DrawingWindow::RouteKey(QKeyEvent* key) {
+  const int k = key->key();
+  if (k == Qt::Key_Escape) {
+    OnInputEscape();
+    return true;
+  }
+  const bool typing = !input_->text().isEmpty();
+  if ((k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space) && typing) {
+    OnInputReturn();
+    return true;
+  }
+  if (k == Qt::Key_Backspace && typing) {
+    input_->backspace();
+    return true;
+  }
+  const QString text = key->text();
+  const bool printable = !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace() &&
+                         !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  if (!printable) return false;  // Enter, Space, Delete and the arrows keep their meaning in the drawing
+  input_->setFocus(Qt::OtherFocusReason);
+  input_->insert(text);
+  return true;
+}
+
 bool DrawingWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == input_ && event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Escape) {
+  if (event->type() != QEvent::KeyPress) return QMainWindow::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (watched == canvas_ || watched == history_) return RouteKey(key);
+  if (watched == input_) {
+    const int k = key->key();
+    if (k == Qt::Key_Escape) {
       OnInputEscape();
+      return true;
+    }
+    // With nothing typed, Space and Enter answer a waiting request as they do in the drawing (Enter ends
+    // a selection); at a pick, Space ends what is typed as the command line does.
+    if (request_.active && (k == Qt::Key_Space || ((k == Qt::Key_Return || k == Qt::Key_Enter) &&
+                                                    input_->text().trimmed().isEmpty()))) {
+      OnInputReturn();
+      return true;
+    }
+    if (k == Qt::Key_Delete && input_->text().isEmpty() && !canvas_->selection().empty()) {
+      EraseSelection();
       return true;
     }
   }
@@ -398,7 +466,8 @@ bool DrawingWindow::Wait(RequestKind kind, const std::string& prompt, const std:
   show();
   raise();
   activateWindow();
-  canvas_->setFocus();
+  // Typed coordinates and options go to the command line; clicks still go to the drawing.
+  input_->setFocus(Qt::OtherFocusReason);
 
   QEventLoop loop;
   request_.loop = &loop;
@@ -482,6 +551,16 @@ std::optional<std::vector<ObjectId>> DrawingWindow::SelectOnScreen(const Drawing
                                                                          const std::vector<std::string>& typeFilter) {
   if (!Wait(RequestKind::Select, prompt, typeFilter, std::nullopt)) return std::nullopt;
   return request_.selection;
+}
+
+void DrawingWindow::ZoomExtents() { canvas_->ZoomExtents(); }
+
+void DrawingWindow::ZoomBy(double factor) { canvas_->ZoomBy(factor); }
+
+std::vector<ObjectId> DrawingWindow::TakePickFirst() {
+  std::vector<ObjectId> ids = canvas_->selection();
+  canvas_->ClearSelection();
+  return ids;
 }
 
 std::optional<TAcadPoint> DrawingWindow::GetInsertionPoint(const Drawing&, const std::string& blockName,

@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QPointF>
+#include <QList>
 #include <QStringList>
 
 #include <optional>
@@ -14,7 +15,9 @@
 #include "host/drawing.h"
 #include "host/interaction.h"
 
+class QAction;
 class QEventLoop;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -48,8 +51,14 @@ class DrawingWindow : public QMainWindow, public InteractionProvider {
   bool SaveAs(const QString& path);
   bool ExportResults(const QString& path);
   void NewDrawing();
-  // Asks about unsaved changes; false when the user chose to stay.
-  bool ConfirmDiscard();
+  // Asks about unsaved changes, in a box owned by `asker` (this window when null); false when the user
+  // chose to stay. Saving goes through the save dialog; cancelling that is staying too.
+  bool ConfirmDiscard(QWidget* asker = nullptr);
+  // While a command of the tool window runs, the drawing must stay: New, Open, the recent files and
+  // Exit are disabled.
+  void SetCommandRunning(bool running);
+  // Ends a waiting request as if the user had pressed Esc.
+  void CancelRequest() { Finish(false); }
   bool isModified() const { return modified_; }
   const QStringList& recentFiles() const { return recent_; }
 
@@ -71,11 +80,14 @@ class DrawingWindow : public QMainWindow, public InteractionProvider {
                                                            const std::vector<std::string>& typeFilter) override;
   std::optional<TAcadPoint> GetInsertionPoint(const Drawing& drawing, const std::string& blockName,
                                               const std::string& prompt, double rotation) override;
+  void ZoomExtents() override;
+  void ZoomBy(double factor) override;
+  std::vector<ObjectId> TakePickFirst() override;
 
  signals:
   // Emitted when a request starts waiting (tests answer it from here).
   void waitingForUser();
-  // The user closed the window (after answering about unsaved changes).
+  // The window closed (the program is ending).
   void closed();
 
  protected:
@@ -107,6 +119,11 @@ class DrawingWindow : public QMainWindow, public InteractionProvider {
   void OnFinished();
   void OnInputReturn();
   void OnInputEscape();
+  // A key pressed in the drawing or the history: typing goes to the command line.
+  bool RouteKey(QKeyEvent* key);
+  void EraseSelection();
+  QString DrawingFolder() const;
+  QString SuggestedPath() const;
   void AppendHistory(const QString& text);
   void RefreshPrompt();
   void DrawingReplaced();
@@ -124,6 +141,8 @@ class DrawingWindow : public QMainWindow, public InteractionProvider {
   QLabel* prompt_ = nullptr;
   QLineEdit* input_ = nullptr;
   QMenu* recentMenu_ = nullptr;
+  QList<QAction*> fileActions_;  // disabled while a command runs
+  bool commandRunning_ = false;
   QStringList recent_;
   QString fileName_;
   bool modified_ = false;

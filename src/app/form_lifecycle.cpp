@@ -27,7 +27,7 @@ ScreenGeometry GeometryOf(const TForm1& window) {
 
 }  // namespace
 
-std::string FormCreate(TForm1& window, const StartOptions& options) {
+StartupReport FormCreate(TForm1& window, const StartOptions& options) {
   StartupEnvironment env;
   env.exePath = options.exePath;
   env.settingsPath = options.settingsPath;
@@ -38,7 +38,7 @@ std::string FormCreate(TForm1& window, const StartOptions& options) {
   // The stored (or centred) position, already checked against the screen; then to the top of the stack.
   window.move(window.form().Left, window.form().Top);
   window.raise();
-  return report.tempDxfError;
+  return report;
 }
 
 bool FormDestroy(TForm1& window, const std::filesystem::path& settingsPath, std::string* error) {

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "form/form_lifecycle.h"
+
 namespace tovi {
 
 class TForm1;
@@ -17,9 +19,10 @@ struct StartOptions {
 
 // Start-up: scratch DXF path, city list, −1 indices, tab 0, season 0, first level checked, status labels
 // emptied, settings read (position first, checked against the screen), season declination and the
-// sky table switches, then the window raised. Returns a message when the scratch folder could not be
-// made (the window still works; commands that need it will fail).
-std::string FormCreate(TForm1& window, const StartOptions& options);
+// sky table switches, then the window raised. The report tells whether a settings file was read (else
+// this is the first start) and holds a message when the scratch folder could not be made (the window
+// still works; commands that need it will fail).
+StartupReport FormCreate(TForm1& window, const StartOptions& options);
 
 // Writes the settings with the window's current position; false with a message on failure.
 bool FormDestroy(TForm1& window, const std::filesystem::path& settingsPath, std::string* error);

@@ -3,18 +3,20 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QMessageBox>
 #include <QThread>
+
+#include "app/dialogs.h"
 
 namespace tovi {
 
 void QtUserInterface::MessageBox(const std::string& text) {
-  // A box owned by a minimised window may never show; then it stands alone, above the other windows.
-  QWidget* owner = toolWindow_ && !toolWindow_->isMinimized() ? toolWindow_.data() : nullptr;
-  QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kApplicationTitle), QString::fromStdString(text),
-                  QMessageBox::Ok, owner);
-  if (owner == nullptr) box.setWindowFlag(Qt::WindowStaysOnTopHint);
-  box.exec();
+  // A box owned by a minimised window may never show; then the drawing window, where the user works, owns it.
+  QWidget* owner = toolWindow_ && !toolWindow_->isMinimized() ? toolWindow_.data() : drawingWindow_.data();
+  ShowMessage(owner, QString::fromStdString(text));
+}
+
+void QtUserInterface::DrawingMessageBox(const std::string& text) {
+  ShowMessage(drawingWindow_ ? drawingWindow_.data() : toolWindow_.data(), QString::fromStdString(text));
 }
 
 void QtUserInterface::MinimizeToolWindow() {
@@ -29,7 +31,12 @@ void QtUserInterface::RestoreToolWindow() {
 
 bool QtUserInterface::IsMinimized() const { return toolWindow_ && toolWindow_->isMinimized(); }
 
-void QtUserInterface::ProcessEvents() { QCoreApplication::processEvents(); }
+void QtUserInterface::ProcessEvents() {
+  constexpr qint64 kFrameMs = 15;
+  if (sinceEvents_.isValid() && sinceEvents_.elapsed() < kFrameMs) return;
+  QCoreApplication::processEvents();
+  sinceEvents_.start();
+}
 
 void QtUserInterface::Sleep(int ms) {
   QDeadlineTimer deadline(ms);

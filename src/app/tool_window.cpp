@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFrame>
@@ -70,6 +69,8 @@ TForm1::TForm1(ToolState state, QWidget* parent)
   setWindowTitle(QString::fromUtf8(kWindowCaption));
   setFont(ToolWindowFont());
   setFixedSize(kClientWidth, kClientHeight);
+  // The hints explain the buttons while the user works in the drawing window too.
+  setAttribute(Qt::WA_AlwaysShowToolTips);
   BuildTabs();
   binding_ = new ControlsBinding(controls_, this);
   ConnectEvents();
@@ -421,7 +422,25 @@ void TForm1::SetHandler(const std::string& event, Handler handler) { handlers_[e
 
 void TForm1::Fire(const std::string& event, const std::string& sender) {
   auto it = handlers_.find(event);
-  if (it != handlers_.end() && it->second) it->second(sender);
+  if (it == handlers_.end() || !it->second) return;
+  struct Running {
+    TForm1& window;
+    explicit Running(TForm1& w) : window(w) {
+      if (window.running_++ == 0) emit window.commandRunningChanged(true);
+    }
+    ~Running() {
+      if (--window.running_ != 0) return;
+      // A command that minimised the window for a pick and then ended early (Esc, a cancelled
+      // selection, an error) would otherwise leave it down in the task bar.
+      if (window.isMinimized()) {
+        window.showNormal();
+        window.raise();
+      }
+      emit window.commandRunningChanged(false);
+    }
+  } running(*this);
+  const Handler handler = it->second;  // a handler may replace itself
+  handler(sender);
 }
 
 void TForm1::RadioGroup1Click() { tovi::RadioGroup1Click(controls_, shared_); }
@@ -481,15 +500,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (!FilterAccepts(*filter, ch)) return true;
   }
   return false;
-}
-
-void TForm1::closeEvent(QCloseEvent* event) {
-  if (canClose && !canClose()) {
-    event->ignore();
-    return;
-  }
-  emit closing();
-  event->accept();
 }
 
 bool TForm1::SaveTabScreenshots(const QString& dir) {

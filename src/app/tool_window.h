@@ -46,8 +46,11 @@ class TForm1 : public QWidget {
   // An event without a handler does nothing.
   using Handler = std::function<void(const std::string& sender)>;
   void SetHandler(const std::string& event, Handler handler);
-  // Runs the handler of an event as if its control had been clicked.
+  // Runs the handler of an event as if its control had been clicked. However the command ends, the
+  // window is not left minimised.
   void Fire(const std::string& event, const std::string& sender);
+  // True while a command handler runs (the stop buttons run inside it).
+  bool commandRunning() const { return running_ > 0; }
 
   // Window events that live here rather than in a command.
   void RadioGroup1Click();
@@ -69,16 +72,12 @@ class TForm1 : public QWidget {
   // Renders each tab into DIR/tab<N>.png for the documentation; false when a file cannot be written.
   bool SaveTabScreenshots(const QString& dir);
 
-  // Asked before the window closes; false keeps it open (unsaved drawing, say).
-  std::function<bool()> canClose;
-
  signals:
-  // The window is closing for good; the owner writes the settings.
-  void closing();
+  // A command started (true) or ended (false); nested handlers such as a stop button count as one.
+  void commandRunningChanged(bool running);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
 
  private:
   void BuildTabs();
@@ -94,6 +93,7 @@ class TForm1 : public QWidget {
   QLabel* image2_ = nullptr;
   QMenu* popupMenu1_ = nullptr;
   std::map<std::string, Handler> handlers_;
+  int running_ = 0;
 };
 
 }  // namespace tovi

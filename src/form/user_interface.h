@@ -17,6 +17,8 @@ class UserInterface {
   virtual ~UserInterface() = default;
   // A modal box with an OK button, captioned kApplicationTitle.
   virtual void MessageBox(const std::string& text) = 0;
+  // The same box asked by the drawing window (a file that would not open, say): owned by that window.
+  virtual void DrawingMessageBox(const std::string& text) { MessageBox(text); }
   virtual void MinimizeToolWindow() = 0;
   virtual void RestoreToolWindow() = 0;
   virtual bool IsMinimized() const = 0;

@@ -223,12 +223,12 @@ TEST_F(DrawingWindowTest, CommandsTypedOnTheCommandLineAskTheCanvas) {
   EXPECT_EQ(window.promptText().toStdString(), host.commandLine().EditLine());
 }
 
-TEST_F(DrawingWindowTest, ClosingWithUnsavedChangesAsksFirst) {
+TEST_F(DrawingWindowTest, NewAsksAboutUnsavedChangesFirst) {
   // The entities of the fixture were added after the window took the drawing: it counts as changed.
   ASSERT_TRUE(window.isModified());
-  bool closed = false;
-  QObject::connect(&window, &DrawingWindow::closed, [&] { closed = true; });
-  for (auto [button, expectClosed] : {std::pair{QMessageBox::Cancel, false}, std::pair{QMessageBox::Discard, true}}) {
+  QAction* fileNew = window.findChild<QAction*>("FileNew");
+  ASSERT_NE(fileNew, nullptr);
+  for (auto [button, expectNew] : {std::pair{QMessageBox::Cancel, false}, std::pair{QMessageBox::Discard, true}}) {
     QString question;
     QTimer::singleShot(0, [&, button = button] {
       QMessageBox* box = nullptr;
@@ -239,10 +239,9 @@ TEST_F(DrawingWindowTest, ClosingWithUnsavedChangesAsksFirst) {
       question = box->text();
       box->button(button)->click();
     });
-    window.close();
+    fileNew->trigger();
     EXPECT_FALSE(question.isEmpty());
-    EXPECT_EQ(closed, expectClosed);
-    EXPECT_EQ(window.isVisible(), !expectClosed);
+    EXPECT_EQ(drawing.ModelSpace().empty(), expectNew);
   }
 }
 
