@@ -158,8 +158,14 @@ TEST(BothWindows, ClosingEitherWindowAsksOnceAndEndsOnlyOnSaveOrDiscard) {
     EXPECT_EQ(p.settingsWrites, row.ends ? 1 : 0);
     EXPECT_EQ(p.endings, row.ends ? 1 : 0);
     if (row.answer == QMessageBox::Save) {
-      EXPECT_TRUE(std::filesystem::exists(saved.toStdString()));
-      EXPECT_TRUE(p.drawingWindow.historyText().contains(QStringLiteral("図面を保存しました")));
+      // The file the dialog settled on (its own completion may pick the name) is written and confirmed.
+      const QString history = p.drawingWindow.historyText();
+      const QString marker = QStringLiteral("図面を保存しました: ");
+      const qsizetype at = history.lastIndexOf(marker);
+      ASSERT_GE(at, 0);
+      const QString path = history.mid(at + marker.size()).section(QStringLiteral(" ("), 0, 0);
+      EXPECT_TRUE(path.endsWith(QStringLiteral(".dxf"))) << path.toStdString();
+      EXPECT_TRUE(std::filesystem::exists(path.toStdString())) << path.toStdString();
     }
     // The platform's quit closes every window again: no second question, no second write.
     if (row.ends) {
