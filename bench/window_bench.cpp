@@ -6,7 +6,6 @@
 
 #include <QApplication>
 
-#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -28,6 +27,7 @@
 #include "shadow/acquisition.h"
 #include "shadow/study_context.h"
 #include "shadow/time_shadow.h"
+#include "districts.h"
 
 namespace {
 
@@ -123,22 +123,13 @@ void BM_TimeDiagramHeadless(benchmark::State& state) {
   state.counters["entities"] = static_cast<double>(entities);
 }
 
-// 1,000 closed polylines with a thickness on a square grid of 30 m plots, each with its name.
+// The benchmarks' district of boxes, each with its name as the drawings have it.
 void AddDistrict(Drawing& drawing, int buildings) {
-  std::uint32_t seed = 12345;
-  const auto next = [&](int lo, int hi) {
-    seed = seed * 1664525u + 1013904223u;
-    return lo + static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(hi - lo + 1));
-  };
-  int side = 1;
-  while (side * side < buildings) ++side;
-  for (int i = 0; i < buildings; ++i) {
-    const double x = (i % side) * 30000.0, y = (i / side) * 30000.0;
-    const double w = next(8, 20) * 1000.0, d = next(8, 20) * 1000.0;
-    Entity e = MakeLwPolyline({{{x, y, 0}}, {{x + w, y, 0}}, {{x + w, y + d, 0}}, {{x, y + d, 0}}}, true);
-    e.thickness = next(6, 45) * 1000.0;
+  int i = 0;
+  for (Entity& e : bench::DistrictEntities(buildings, "0")) {
+    const TAcadPoint corner = e.vertices.front().pt;
     drawing.AddEntity(std::move(e));
-    drawing.AddEntity(MakeText("棟" + std::to_string(i + 1), {x + 1000, y + 1000, 0}, 1500));
+    drawing.AddEntity(MakeText("棟" + std::to_string(++i), {corner.x + 1000, corner.y + 1000, 0}, 1500));
   }
 }
 
@@ -153,8 +144,9 @@ void BM_RepaintLargeDistrict(benchmark::State& state) {
   window.resize(1000, 750);
   window.show();
   DrawingCanvas* canvas = window.canvas();
+  QApplication::processEvents();
   canvas->ZoomExtents();
-  canvas->repaint();
+  (void)canvas->grab();
   int step = 0;
   for (auto _ : state) {
     ++step;
@@ -163,7 +155,8 @@ void BM_RepaintLargeDistrict(benchmark::State& state) {
       case ViewChange::Zoom: canvas->view().ZoomAbout(QPointF(400, 300), step % 2 ? 1.25 : 0.8); break;
       case ViewChange::CursorOnly: break;
     }
-    canvas->repaint();
+    // What one paint of the canvas costs (grab paints it into an image of its own).
+    benchmark::DoNotOptimize(canvas->grab());
   }
   state.counters["full_paints"] = canvas->fullPaints();
 }
