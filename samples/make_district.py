@@ -6,9 +6,9 @@ import ezdxf
 doc = ezdxf.new("R2000")
 doc.encoding = "cp932"  # Japanese AutoCAD writes R2000 files in ANSI_932
 doc.header["$INSUNITS"] = 4  # millimetres
-# A 1:500 site plan: dashed linetypes (the half-hour outlines of a time diagram are "HIDDEN2") show their
+# Drawn for 1:1000: dashed linetypes (the half-hour outlines of a time diagram are "HIDDEN2") show their
 # dashes at the scale of the whole district instead of running together into solid lines.
-doc.header["$LTSCALE"] = 500
+doc.header["$LTSCALE"] = 1000
 doc.layers.add("建物", color=3)
 doc.layers.add("敷地", color=1)
 doc.layers.add("文字", color=7)
