@@ -126,8 +126,6 @@ void Draw(BitImage& image, const std::vector<Pixel>& v, bool closed) {
 std::int64_t Cross(Pixel a, Pixel b) { return std::int64_t{a.c} * b.r - std::int64_t{a.r} * b.c; }
 std::int64_t Dot(Pixel a, Pixel b) { return std::int64_t{a.c} * b.c + std::int64_t{a.r} * b.r; }
 
-int ClampToImage(std::int64_t v, int p) { return static_cast<int>(std::clamp<std::int64_t>(v, -1, p)); }
-
 }  // namespace
 
 void FillPolygon(BitImage& image, const std::vector<Pixel>& v) { Draw(image, v, true); }
@@ -161,9 +159,12 @@ bool ConvexQuadSpans(const Pixel q[4], int p, int* lo, int* hi, int& first, int&
   first = std::max(top, 0);
   last = std::min(bottom, p - 1);
   if (first > last) return true;
-  for (int r = first; r <= last; ++r) {
-    lo[r - first] = INT_MAX;
-    hi[r - first] = INT_MIN;
+  // Rows between an edge's ends are written once, by that edge; only the vertex rows, where two edges
+  // meet, take the outer of two values and need a start.
+  for (int i = 0; i < 4; ++i) {
+    if (q[i].r < first || q[i].r > last) continue;
+    lo[q[i].r - first] = INT_MAX;
+    hi[q[i].r - first] = INT_MIN;
   }
 
   for (int i = 0; i < 4; ++i) {
@@ -180,7 +181,7 @@ bool ConvexQuadSpans(const Pixel q[4], int p, int* lo, int* hi, int& first, int&
     for (const int r : {a.r, b.r}) {
       if (r < first || r > last || !EdgeBand(a, b, r, l, h)) continue;
       int& v = side[r - first];
-      v = rightSide ? std::max(v, ClampToImage(h, p)) : std::min(v, ClampToImage(l, p));
+      v = rightSide ? std::max(v, static_cast<int>(h)) : std::min(v, static_cast<int>(l));
     }
     const int rowFrom = std::max(a.r + 1, first);
     const int rowTo = std::min(b.r - 1, last);
@@ -200,7 +201,7 @@ bool ConvexQuadSpans(const Pixel q[4], int p, int* lo, int* hi, int& first, int&
     const int rows = rowTo - rowFrom + 1;
     const std::int64_t up = rightSide ? 0 : 1;  // a ceiling for the left chain
     for (int k = 0; k < rows; ++k) {
-      out[k] = ClampToImage(quot + (rem != 0 ? up : 0), p);
+      out[k] = static_cast<int>(quot + (rem != 0 ? up : 0));
       // Kept to an add, a compare and a select: the remainder carries from one row to the next.
       rem += sr;
       const bool wrap = rem >= D;

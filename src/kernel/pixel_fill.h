@@ -46,8 +46,8 @@ void DrawPolyline(BitImage& image, const std::vector<Pixel>& v);
 
 // The fast form for the shadow quadrilaterals, which are convex but for rounding: the covered columns of
 // every row as one span, lo[r − first] … hi[r − first] for r = first … last, the rows clipped to the
-// image and the columns only to −1 … p (the caller clips them to 0 … p − 1; a row whose span misses the
-// image then has lo > hi). Returns false, touching nothing, when the quadrilateral is not convex or lies
+// image but not the columns, which stay within twice kFarPixel of it (the caller clips them to
+// 0 … p − 1; a row whose span misses the image then has lo > hi). Returns false, touching nothing, when the quadrilateral is not convex or lies
 // on one line; the caller then takes CoveredSpans. `lo` and `hi` need room for p entries.
 bool ConvexQuadSpans(const Pixel q[4], int p, int* lo, int* hi, int& first, int& last);
 

@@ -164,6 +164,17 @@ TEST_F(EqualTimeTest, RefusesWithoutBuildingsHostOrNumbers) {
   EXPECT_TRUE(drawing.ModelSpace().empty());
 }
 
+TEST(EqualTimeLevels, TheCoarsePassLooksForTheFirstTickedLevel) {
+  Controls controls;
+  ASSERT_TRUE(controls.Set("CheckListBox1", "", nullptr));
+  EXPECT_EQ(FirstTickedLevel(controls), -2);
+  EXPECT_DOUBLE_EQ(CoarseLevel(controls), 1.5);
+  ASSERT_TRUE(controls.Set("CheckListBox1", "9,3,12", nullptr));
+  EXPECT_EQ(FirstTickedLevel(controls), 3);
+  EXPECT_DOUBLE_EQ(CoarseLevel(controls), 3.0);
+  EXPECT_DOUBLE_EQ(LevelHours("6.5Hr"), 6.5);
+}
+
 TEST(EqualTimeText, ElapsedTimesReadAsHoursMinutesSeconds) {
   EXPECT_EQ(FormatElapsed(0.4), "0:00:00");
   EXPECT_EQ(FormatElapsed(75.9), "0:01:15");
