@@ -13,6 +13,7 @@ constexpr std::array kFilters{
     EditFilter{"Edit19", ".", ""},        EditFilter{"Edit18", ".", ""},       EditFilter{"Edit20", ".", ""},
     EditFilter{"Edit22", ".", ""},        EditFilter{"Edit15", "", ""},        EditFilter{"Edit13", "", ""},
     EditFilter{"Edit21", "", ""},         EditFilter{"Edit24", "", ""},        EditFilter{"Edit25", "", ""},
+    EditFilter{"Edit26", ".-", "Edit10"},
 };
 
 }  // namespace

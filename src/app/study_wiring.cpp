@@ -111,6 +111,13 @@ void WireStudyCommands(TForm1& window, StudyContext& ctx, UserInterface& ui) {
   on("Edit41Change", [&ctx](const std::string&) { Edit41Change(ctx.controls); });
   on("StringGrid2Click", [&ctx](const std::string&) { StringGrid2Click(ctx.controls); });
   on("Edit6Change", [&ctx](const std::string&) { Edit6Change(ctx.controls); });
+  on("Button9Click", [&ctx](const std::string&) { Button9Click(ctx); });
+  on("SpeedButton8Click", [&ctx](const std::string&) { SpeedButton8Click(ctx); });
+  on("StringGrid1Click", [&ctx](const std::string&) { StringGrid1Click(ctx.controls); });
+  on("Edit10Change", [&ctx](const std::string&) { Edit10Change(ctx.controls); });
+  on("Edit26Change", [&ctx](const std::string&) { Edit26Change(ctx.controls); });
+  on("Edit10Return", [&ctx](const std::string&) { Edit10Return(ctx.controls); });
+  on("Edit26Return", [&ctx](const std::string&) { Edit26Return(ctx.controls); });
 }
 
 }  // namespace tovi

@@ -65,6 +65,8 @@ void RegisterShadowCommands(CommandRegistry& registry);
 void RegisterEqualTimeCommands(CommandRegistry& registry);
 // points-pick, points-marks, points-recalc, points-table (commands_points.cpp).
 void RegisterPointCommands(CommandRegistry& registry);
+// sky-points-pick, sky-points-marks, sky-recalc, dimscale (commands_sky.cpp).
+void RegisterSkyCommands(CommandRegistry& registry);
 
 // Where the run happens; main() fills it from the process, tests leave the defaults.
 struct CliEnvironment {

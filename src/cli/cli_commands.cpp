@@ -46,6 +46,7 @@ const CommandRegistry& BuiltinCommands() {
     RegisterShadowCommands(r);
     RegisterEqualTimeCommands(r);
     RegisterPointCommands(r);
+    RegisterSkyCommands(r);
     return r;
   }();
   return registry;
