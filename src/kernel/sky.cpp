@@ -218,11 +218,31 @@ struct CullCandidate {
 // The radius of an elevation with tangent `tanE` on the diagram.
 double RadiusOf(double tanE, double R) { return R / std::sqrt(1.0 + tanE * tanE); }
 
+// Which edges lie inside the one horizon arc (both ends' bearings within it): only there is a wall's region
+// closed down to the rim, by the arc, so only there can an edge hide another. Walls outside it (a point the
+// buildings surround) are neither culled nor taken as cover.
+std::vector<char> EdgesInsideArc(const LineList& edges, const SkyView& view, const std::vector<TAcadPoint>& arc) {
+  std::vector<char> inside(edges.size(), 0);
+  if (arc.size() < 2) return inside;
+  const double start = Bearing2D(kOrigin, arc.front());
+  const double span = TurnAngle(arc.front(), kOrigin, arc.back(), false);
+  const auto within = [&](const TAcadPoint& p) {
+    if (std::hypot(p.x - view.P.x, p.y - view.P.y) < kNearEdge) return false;
+    const double a = Angle(std::atan2(p.y - view.P.y, p.x - view.P.x) - start);
+    return a <= span + 1e-9 || a >= kTwoPi - 1e-9;
+  };
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    const TLineEnt& e = edges[i];
+    if ((e.id == 0 || e.id == 2) && within(e.st) && within(e.ed)) inside[i] = 1;
+  }
+  return inside;
+}
+
 // Decides which edges can be left out: an edge is hidden when in every bin it touches its chain stays
 // farther from the centre (nearer the rim) than the chain of some other edge that spans the whole bin,
 // by a margin well above the engine's tolerances. Chords are allowed for: a chain's segment lies no
 // farther out than its farther end, and dips inward by at most the cosine of half the angle it spans.
-std::vector<char> HiddenEdges(const LineList& edges, const SkyView& view, double H) {
+std::vector<char> HiddenEdges(const LineList& edges, const SkyView& view, double H, const std::vector<char>& insideArc) {
   std::vector<char> hidden(edges.size(), 0);
   const double R = view.R;
   const double px = view.P.x, py = view.P.y;
@@ -233,7 +253,7 @@ std::vector<char> HiddenEdges(const LineList& edges, const SkyView& view, double
 
   for (std::size_t i = 0; i < edges.size(); ++i) {
     const TLineEnt& e = edges[i];
-    if (e.id != 0 && e.id != 2) continue;
+    if ((e.id != 0 && e.id != 2) || !insideArc[i]) continue;
     const double d = Distance2D(e.st, e.ed);
     const double dz = e.st.z - e.ed.z;
     const double L = std::sqrt(d * d + dz * dz);
@@ -316,22 +336,6 @@ std::vector<char> HiddenEdges(const LineList& edges, const SkyView& view, double
     hidden[c.edge] = covered ? 1 : 0;
   }
   return hidden;
-}
-
-// Culling needs every wall inside the one horizon arc: then each wall's region down to the rim is closed.
-bool WallsInsideArc(const LineList& edges, const SkyView& view, const std::vector<TAcadPoint>& arc) {
-  if (arc.size() < 2) return false;
-  const double start = Bearing2D(kOrigin, arc.front());
-  const double span = TurnAngle(arc.front(), kOrigin, arc.back(), false);
-  const auto inside = [&](const TAcadPoint& p) {
-    if (std::hypot(p.x - view.P.x, p.y - view.P.y) < kNearEdge) return false;
-    const double a = Angle(std::atan2(p.y - view.P.y, p.x - view.P.x) - start);
-    return a <= span + 1e-9 || a >= kTwoPi - 1e-9;
-  };
-  for (const TLineEnt& e : edges) {
-    if (e.id == 0 && (!inside(e.st) || !inside(e.ed))) return false;
-  }
-  return true;
 }
 
 // ---- Corners, sweep, triangles ----------------------------------------------------------------------------
@@ -434,7 +438,7 @@ SkyProjection ProjectSkyEdges(const SkyEdges& sky, const SkyView& view, bool cul
   if (WidestPair(out.horizon, A, B)) arc = HorizonArc(A, B, R);
 
   std::vector<char> hidden;
-  if (cull && WallsInsideArc(edges, view, arc)) hidden = HiddenEdges(edges, view, H);
+  if (cull && arc.size() >= 2) hidden = HiddenEdges(edges, view, H, EdgesInsideArc(edges, view, arc));
 
   std::size_t total = 0;
   for (const TLineEnt& e : edges) total += e.id >= 0 ? 1 : 0;
