@@ -60,19 +60,8 @@ void FillGrid(Controls& controls, double x0, double y0, double size, int points)
   }
 }
 
-void BM_SkyRecalc(benchmark::State& state) {
-  const int buildings = static_cast<int>(state.range(0));
-  const int points = static_cast<int>(state.range(1));
-  BuildingModel model;
-  Controls controls;
-  if (buildings == 0) {
-    model.ReferenceLines = SampleModel();
-    FillGrid(controls, -50000.0, -45000.0, 110000.0, points);
-  } else {
-    model.ReferenceLines = testmodels::District(buildings, 42);
-    const double side = std::ceil(std::sqrt(static_cast<double>(buildings))) * kPlot;
-    FillGrid(controls, 0.0, 0.0, side, points);
-  }
+// 再計算 on a headless host with the grid as filled, timed; the rows that got a factor are counted.
+void Recalculate(benchmark::State& state, BuildingModel& model, Controls& controls, int points) {
   FormState form;
   SharedState shared;
   RecordingUserInterface ui;
@@ -86,6 +75,22 @@ void BM_SkyRecalc(benchmark::State& state) {
   int computed = 0;
   for (int r = 1; r <= points; ++r) computed += controls.cell("StringGrid1", 5, r).empty() ? 0 : 1;
   state.counters["computed"] = computed;
+}
+
+void BM_SkyRecalc(benchmark::State& state) {
+  const int buildings = static_cast<int>(state.range(0));
+  const int points = static_cast<int>(state.range(1));
+  BuildingModel model;
+  Controls controls;
+  if (buildings == 0) {
+    model.ReferenceLines = SampleModel();
+    FillGrid(controls, -50000.0, -45000.0, 110000.0, points);
+  } else {
+    model.ReferenceLines = testmodels::District(buildings, 42);
+    const double side = std::ceil(std::sqrt(static_cast<double>(buildings))) * kPlot;
+    FillGrid(controls, 0.0, 0.0, side, points);
+  }
+  Recalculate(state, model, controls, points);
   state.counters["lines"] = static_cast<double>(model.ReferenceLines.size());
 }
 
@@ -141,19 +146,7 @@ void BM_SkyRoad(benchmark::State& state) {
     controls.setCell("StringGrid1", 2, i + 1, std::to_string(-3000.0 - (i % 3) * 1000.0));
     controls.setCell("StringGrid1", 4, i + 1, "0");
   }
-  FormState form;
-  SharedState shared;
-  RecordingUserInterface ui;
-  Drawing drawing;
-  ScriptedUser user;
-  AcadApplication app(drawing, user);
-  HostChannel channel(&app, HostChannel::Hooks{{}, [](int) {}, {}, {}});
-  StudyContext ctx(controls, form, shared, ui, channel, model);
-  ctx.diagramThreads = static_cast<unsigned>(state.range(2));
-  for (auto _ : state) Button9Click(ctx);
-  int computed = 0;
-  for (int r = 1; r <= points; ++r) computed += controls.cell("StringGrid1", 5, r).empty() ? 0 : 1;
-  state.counters["computed"] = computed;
+  Recalculate(state, model, controls, points);
 }
 
 BENCHMARK(BM_SkyRoad)

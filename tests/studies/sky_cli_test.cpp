@@ -6,49 +6,12 @@
 #include <regex>
 #include <sstream>
 
-#include "cli/cli.h"
+#include "cli_run_fixture.h"
 
 namespace tovi {
 namespace {
 
-namespace fs = std::filesystem;
-
-const std::string kSample = std::string(TOVI_FIXTURES) + "/../../samples/district.dxf";
-
-class SkyCliTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("tovi_sky_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  int Run(std::vector<std::string> args) {
-    out.str("");
-    err.str("");
-    args.insert(args.begin(), kSample);
-    return RunCli(args, out, err, CliEnvironment{"tovi-cli", dir.string()});
-  }
-  std::vector<std::vector<std::string>> Tsv() const {
-    std::vector<std::vector<std::string>> rows;
-    std::istringstream in(out.str());
-    for (std::string line; std::getline(in, line);) {
-      std::vector<std::string> cells;
-      std::size_t start = 0;
-      for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1) {
-        cells.push_back(line.substr(start, tab - start));
-      }
-      cells.push_back(line.substr(start));
-      rows.push_back(cells);
-    }
-    return rows;
-  }
-
-  fs::path dir;
-  std::ostringstream out, err;
-};
+using SkyCliTest = testing::SampleCliTest;
 
 TEST_F(SkyCliTest, PickedPointsGiveThePlannedConformingAndAreaFactors) {
   // North and south of the whole district: the buildings stand to one side, as at a site's boundary.

@@ -1,0 +1,54 @@
+// A tovi-cli run on the bundled sample in a scratch folder, with its stdout read back as TSV rows.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+
+namespace tovi::testing {
+
+class SampleCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("tovi_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
+           "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    output = (dir / "out.dxf").string();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  int Run(std::vector<std::string> args) {
+    out.str("");
+    err.str("");
+    args.insert(args.begin(), std::string(TOVI_FIXTURES) + "/../../samples/district.dxf");
+    return RunCli(args, out, err, CliEnvironment{"tovi-cli", dir.string()});
+  }
+  // stdout split into lines and tab-separated cells.
+  std::vector<std::vector<std::string>> Tsv() const {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream in(out.str());
+    for (std::string line; std::getline(in, line);) {
+      std::vector<std::string> cells;
+      std::size_t start = 0;
+      for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1) {
+        cells.push_back(line.substr(start, tab - start));
+      }
+      cells.push_back(line.substr(start));
+      rows.push_back(cells);
+    }
+    return rows;
+  }
+
+  std::filesystem::path dir;
+  std::string output;
+  std::ostringstream out, err;
+};
+
+}  // namespace tovi::testing
