@@ -176,12 +176,21 @@ bool ConvexQuadSpans(const Pixel q[4], int p, int* lo, int* hi, int& first, int&
     const Pixel a = edge.a, b = edge.b;
     if (b.r < first || a.r > last) continue;
     int* side = rightSide ? hi : lo;
-    std::int64_t l = 0, h = 0;
-    // The end rows take the clipped half rows of EdgeBand, shared with the neighbouring edge.
-    for (const int r : {a.r, b.r}) {
-      if (r < first || r > last || !EdgeBand(a, b, r, l, h)) continue;
+    // The end rows take the clipped half rows of EdgeBand, shared with the neighbouring edge: at its top
+    // row the edge reaches half a row down, at its bottom row half a row up.
+    const std::int64_t ddy = b.r - a.r;
+    const std::int64_t ddx = b.c - a.c;
+    for (int end = 0; end < 2; ++end) {
+      const int r = end == 0 ? a.r : b.r;
+      if (r < first || r > last) continue;
+      const std::int64_t x2 = 2 * std::int64_t{end == 0 ? a.c : b.c} * ddy;  // the end's x, over 2·dy
+      const std::int64_t half = end == 0 ? ddx : -ddx;                       // half a row inwards
       int& v = side[r - first];
-      v = rightSide ? std::max(v, static_cast<int>(h)) : std::min(v, static_cast<int>(l));
+      if (rightSide) {
+        v = std::max(v, static_cast<int>(FloorDiv(std::max({x2 + ddy, x2 + half}), 2 * ddy)));
+      } else {
+        v = std::min(v, static_cast<int>(CeilDiv(std::min({x2 - ddy, x2 + half}), 2 * ddy)));
+      }
     }
     const int rowFrom = std::max(a.r + 1, first);
     const int rowTo = std::min(b.r - 1, last);
