@@ -7,9 +7,8 @@
 #include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
 
-#include "cli/cli.h"
+#include "cli_run_fixture.h"
 #include "host/dxf.h"
 
 namespace tovi {
@@ -17,30 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kSample = std::string(TOVI_FIXTURES) + "/../../samples/district.dxf";
-
-class EqualTimeCliTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("tovi_equal_time_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    output = (dir / "out.dxf").string();
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  int Run(std::vector<std::string> args) {
-    out.str("");
-    err.str("");
-    args.insert(args.begin(), kSample);
-    return RunCli(args, out, err, CliEnvironment{"tovi-cli", dir.string()});
-  }
-
-  fs::path dir;
-  std::string output;
-  std::ostringstream out, err;
-};
+using EqualTimeCliTest = testing::SampleCliTest;
 
 TEST_F(EqualTimeCliTest, TheSampleGivesLabelledClosedLinesAndTheMeshNote) {
   ASSERT_EQ(Run({"--select", "layer:建物", "--levels", "2.5,4", "--set", "RadioGroup5=60秒", "acquire", "equal-time",
@@ -71,12 +47,11 @@ TEST_F(EqualTimeCliTest, TheSampleGivesLabelledClosedLinesAndTheMeshNote) {
   EXPECT_EQ(notes, 1);
 
   // One TSV row a line, the longer level first.
-  std::istringstream rows(out.str());
-  std::string header, first;
-  std::getline(rows, header);
-  std::getline(rows, first);
-  EXPECT_EQ(header, "level\tcolour\tpoints\tlabel_x\tlabel_y");
-  EXPECT_EQ(first.rfind("4.0Hr\t2\t", 0), 0u) << first;
+  const auto rows = Tsv();
+  ASSERT_EQ(rows.size(), labels.size() + 1) << out.str();
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"level", "colour", "points", "label_x", "label_y"}));
+  EXPECT_EQ(rows[1][0], "4.0Hr");
+  EXPECT_EQ(rows[1][1], "2");
 
   const std::string script = (dir / "audit.py").string();
   std::ofstream(script) << "import sys, ezdxf\n"
