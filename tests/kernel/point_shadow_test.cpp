@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <random>
 
 #include "engine_models.h"
@@ -25,6 +26,8 @@ struct ColumnsCase {
   std::string total;
   std::vector<std::string> times;  // columns 5..10
 };
+void PrintTo(const ColumnsCase& c, std::ostream* os) { *os << c.name; }
+
 
 std::vector<std::uint8_t> Flags(int K, const std::vector<std::pair<int, int>>& ranges) {
   std::vector<std::uint8_t> f(static_cast<std::size_t>(K), 0);
@@ -136,6 +139,8 @@ struct FootprintCase {
   double x, y;
   bool inside;
 };
+void PrintTo(const FootprintCase& c, std::ostream* os) { *os << c.name; }
+
 
 class FootprintTest : public ::testing::TestWithParam<FootprintCase> {
  protected:

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 #include <random>
 #include <tuple>
 
@@ -84,6 +85,8 @@ struct SubdivisionCase {
   TLineEnt edge;
   std::size_t chainPoints;  // of the edge itself (its vertical edges come after it)
 };
+void PrintTo(const SubdivisionCase& c, std::ostream* os) { *os << c.name; }
+
 
 class SubdivisionTest : public ::testing::TestWithParam<SubdivisionCase> {};
 

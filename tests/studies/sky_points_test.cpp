@@ -2,6 +2,7 @@
 // column without a host, DIMSCALE, the row editing of 天空２ and the capture in measurement mode.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <regex>
 #include <string>
 
@@ -19,6 +20,8 @@ struct TypeCase {
   const char* b;
   int typ;
 };
+void PrintTo(const TypeCase& c, std::ostream* os) { *os << c.name; }
+
 
 class RecalculationTypeTest : public ::testing::TestWithParam<TypeCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "host/command_line.h"
@@ -65,6 +66,8 @@ struct SortCase {
   std::vector<TAcadPoint> picks;
   std::vector<std::string> xs;  // column 1 in row order
 };
+void PrintTo(const SortCase& c, std::ostream* os) { *os << c.name; }
+
 
 class CaptureSortTest : public ::testing::TestWithParam<SortCase> {};
 
