@@ -85,6 +85,20 @@ AcadSelectionSet ClearedSelectionSet(AcadDocument& doc, const std::string& name)
 
 AcadSelectionSet GetTempSelectionSet(AcadDocument& doc) { return ClearedSelectionSet(doc, kTempSelectionSet); }
 
+void UsingSelectionSet(AcadSelectionSet& set, const std::function<void()>& work) {
+  try {
+    work();
+  } catch (...) {
+    try {
+      set.Delete();
+    } catch (...) {
+      // The original failure is the one to report.
+    }
+    throw;
+  }
+  set.Delete();
+}
+
 ObjectId LastEntityId(AcadDocument& doc) {
   ObjectId id = kNoObject;
   try {

@@ -33,6 +33,9 @@ void DeleteBlockByName(AcadDocument& doc, const std::string& name);
 AcadSelectionSet ClearedSelectionSet(AcadDocument& doc, const std::string& name);
 // "ssTemp" emptied, or a new set of that name.
 AcadSelectionSet GetTempSelectionSet(AcadDocument& doc);
+// Runs `work`, then deletes the set, whether `work` returned or failed; when both fail, the failure of
+// `work` is the one that propagates.
+void UsingSelectionSet(AcadSelectionSet& set, const std::function<void()>& work);
 // Id of the object created last, or 0; "ssTemp" is deleted again; any failure gives 0.
 ObjectId LastEntityId(AcadDocument& doc);
 // When the object created last is a reference to `blockName` (exact spelling): its insertion point goes to

@@ -6,15 +6,12 @@
 
 #include "host/automation.h"
 #include "model/acquired_entity.h"
+#include "model/read_acquired.h"
 #include "shadow/study_context.h"
 
 namespace tovi {
 
 inline constexpr const char* kAcquisitionSelectionSet = "ssTovi";
-
-// What an acquisition reads of one selected entity, by its class; other classes give just the class name
-// (the model skips them).
-AcquiredEntity ReadAcquiredEntity(const AcadEntity& entity);
 
 // 取得: select on screen, convert, adopt the model, reset and draw the preview, enable the studies.
 // Automation failures (and a cancelled selection, UserCancelled) propagate after the selection set has
