@@ -44,12 +44,18 @@ int ArcToLines(std::vector<TAcadLineBlk>& lines, const TAcadPoint& centre, const
   // A step that ends a rounding error short of the end angle ends on it: the sliver after it would be
   // a line of no length.
   const double close = step * kAngleRounding;
+  const bool fullTurn = endAngle - startAngle >= kTwoPi - close;
+  // Each point is computed once, so neighbouring lines share their end exactly and the extrusion finds
+  // the vertical edge one of them has added; a full turn ends exactly where it began.
+  const TAcadPoint first = at(startAngle);
+  TAcadPoint prev = first;
   int added = 0;
   for (int f = 0; f < n; ++f) {
-    const double a = startAngle + f * step;
-    double b = std::min(a + step, endAngle);
+    double b = std::min(startAngle + (f + 1) * step, endAngle);
     if (endAngle - b < close) b = endAngle;
-    lines.push_back(MakeConverted(at(a), at(b), normal, thickness));
+    const TAcadPoint next = b == endAngle && fullTurn ? first : at(b);
+    lines.push_back(MakeConverted(prev, next, normal, thickness));
+    prev = next;
     ++added;
     if (b == endAngle) break;
   }
@@ -125,8 +131,12 @@ void PolylinesToLines(dxfread::DxfArrays& dxf, int n) {
         TAcadPoint centre;
         double radius = 0.0, startAngle = 0.0, endAngle = 0.0;
         BulgeToArc(p, q, bulge, centre, radius, startAngle, endAngle);
-        centre.z = p.z;
+        const std::size_t firstArcLine = dxf.lines.size();
         ArcToLines(dxf.lines, world(centre), normal, n, header.atsumi, endAngle, startAngle, radius);
+        // The arc runs counter-clockwise, so from q to p for a negative bulge; its ends are the
+        // polyline's own vertices, which the neighbouring segments share.
+        dxf.lines[firstArcLine].st = world(bulge > 0.0 ? p : q);
+        dxf.lines.back().ed = world(bulge > 0.0 ? q : p);
       } else {
         dxf.lines.push_back(MakeConverted(world(p), world(q), normal, header.atsumi));
       }

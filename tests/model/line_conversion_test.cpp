@@ -107,6 +107,19 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"PolylineOfOneVertex", [](DxfArrays& a) { AddPolyline(a, {{0, 0}}, false, 3000); }, 0},
         CountCase{"HalfCirclesOfBulges",
                   [](DxfArrays& a) { AddPolyline(a, {{0, 0}, {1000, 0}}, true, 0, {1.0, 1.0}); }, 64},
+        CountCase{"HalfCirclesWithThicknessShareTheirVerticals",
+                  [](DxfArrays& a) {
+                    AddPolyline(a, {{44000, 30000}, {56000, 30000}}, true, 45000, {1.0, 1.0});
+                  },
+                  3 * 64},
+        CountCase{"FarCircleWithThicknessClosesOnItsStart",
+                  [](DxfArrays& a) {
+                    a.circles.push_back({});
+                    a.circles.back().center = {123456.7, -98765.4, 0};
+                    a.circles.back().hankei = 6543.21;
+                    a.circles.back().atsumi = 3000;
+                  },
+                  3 * 64},
         CountCase{"FlatLineStays",
                   [](DxfArrays& a) {
                     a.lines.push_back({});
