@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QMessageBox>
 #include <QThread>
 
 #include "app/dialogs.h"
@@ -17,6 +18,15 @@ void QtUserInterface::MessageBox(const std::string& text) {
 
 void QtUserInterface::DrawingMessageBox(const std::string& text) {
   ShowMessage(drawingWindow_ ? drawingWindow_.data() : toolWindow_.data(), QString::fromStdString(text));
+}
+
+void QtUserInterface::CaptionedMessageBox(const std::string& caption, const std::string& text) {
+  // Owned as MessageBox's are, under the caller's own caption.
+  QWidget* owner = toolWindow_ && !toolWindow_->isMinimized() ? toolWindow_.data() : drawingWindow_.data();
+  QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption), QString::fromStdString(text),
+                  QMessageBox::Ok, owner);
+  KeepAboveToolWindow(&box);
+  box.exec();
 }
 
 void QtUserInterface::MinimizeToolWindow() {

@@ -20,6 +20,7 @@ class QtUserInterface : public UserInterface {
   // the box stays above the stay-on-top tool window.
   void MessageBox(const std::string& text) override;
   void DrawingMessageBox(const std::string& text) override;
+  void CaptionedMessageBox(const std::string& caption, const std::string& text) override;
   void MinimizeToolWindow() override;
   void RestoreToolWindow() override;
   bool IsMinimized() const override;

@@ -18,12 +18,14 @@
 #include "equaltime/equal_time_extent.h"
 #include "model/preview3d.h"
 #include "shadow/acquisition.h"
+#include "shadow/line_conversion_command.h"
 #include "shadow/preview_commands.h"
 #include "shadow/specific_points.h"
 #include "shadow/study_context.h"
 #include "shadow/time_shadow.h"
 #include "shadow/true_north.h"
 #include "sky/measurement_points.h"
+#include "site/site_boundary.h"
 
 namespace tovi {
 namespace {
@@ -118,6 +120,8 @@ void WireStudyCommands(TForm1& window, StudyContext& ctx, UserInterface& ui) {
   on("Edit26Change", [&ctx](const std::string&) { Edit26Change(ctx.controls); });
   on("Edit10Return", [&ctx](const std::string&) { Edit10Return(ctx.controls); });
   on("Edit26Return", [&ctx](const std::string&) { Edit26Return(ctx.controls); });
+  on("Button19Click", [&ctx](const std::string&) { Button19Click(ctx); });
+  on("Button20Click", [&ctx](const std::string&) { Button20Click(ctx); });
 }
 
 }  // namespace tovi

@@ -67,6 +67,8 @@ void RegisterEqualTimeCommands(CommandRegistry& registry);
 void RegisterPointCommands(CommandRegistry& registry);
 // sky-points-pick, sky-points-marks, sky-recalc, dimscale (commands_sky.cpp).
 void RegisterSkyCommands(CommandRegistry& registry);
+// line-convert, site-boundary (commands_site.cpp).
+void RegisterSiteCommands(CommandRegistry& registry);
 
 // Where the run happens; main() fills it from the process, tests leave the defaults.
 struct CliEnvironment {

@@ -47,6 +47,7 @@ const CommandRegistry& BuiltinCommands() {
     RegisterEqualTimeCommands(r);
     RegisterPointCommands(r);
     RegisterSkyCommands(r);
+    RegisterSiteCommands(r);
     return r;
   }();
   return registry;

@@ -19,6 +19,12 @@ class UserInterface {
   virtual void MessageBox(const std::string& text) = 0;
   // The same box asked by the drawing window (a file that would not open, say): owned by that window.
   virtual void DrawingMessageBox(const std::string& text) { MessageBox(text); }
+  // The same with a caption of its own (the DXF reader's reports); where captions are not shown, only
+  // the text counts.
+  virtual void CaptionedMessageBox(const std::string& caption, const std::string& text) {
+    (void)caption;
+    MessageBox(text);
+  }
   virtual void MinimizeToolWindow() = 0;
   virtual void RestoreToolWindow() = 0;
   virtual bool IsMinimized() const = 0;

@@ -1,6 +1,8 @@
 // The window's buttons run the study commands: acquisition answered with the mouse in the drawing window,
 // then the time shadow diagram drawn into the drawing and the preview painted.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -130,6 +132,38 @@ TEST_F(StudyWiringTest, TheEqualTimeButtonsDrawAndStop) {
   EXPECT_EQ(controls.text("Label22").rfind("ﾒｯｼｭｻｲｽﾞ : ", 0), 0u);
   EXPECT_EQ(controls.text("Label2").rfind("所要時間 : ", 0), 0u);
   EXPECT_FALSE(controls.enabled("Button7"));
+}
+
+TEST_F(StudyWiringTest, BoundaryLinesAndLineConversionFromTheirButtons) {
+  drawingWindow.AttachHost(host);
+  study.headless = false;
+  const std::string scratch = (QDir::tempPath() + "/tovi_study_wiring_line_conversion.dxf").toStdString();
+  shared.TempDxfPath = scratch;
+
+  auto select = QObject::connect(&drawingWindow, &DrawingWindow::waitingForUser, &drawingWindow,
+                                 [this] { SelectAllWithAWindow(); });
+  window.Fire("Button20Click", "Button20");
+  QObject::disconnect(select);
+  int boundaries = 0;
+  for (ObjectId id : drawing.ModelSpace()) {
+    const Entity* e = drawing.Find(id);
+    boundaries += e->kind == EntityKind::LwPolyline && e->thickness == 0.0 && e->closed ? 1 : 0;
+  }
+  EXPECT_EQ(boundaries, 2);
+
+  // A click on the box's south side picks it for the conversion.
+  QObject::connect(&drawingWindow, &DrawingWindow::waitingForUser, &drawingWindow, [this] {
+    Mouse(QEvent::MouseButtonPress, Screen(5000, 0), Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, Screen(5000, 0), Qt::NoButton);
+  });
+  window.Fire("Button19Click", "Button19");
+  int red = 0;
+  for (ObjectId id : drawing.ModelSpace()) {
+    const Entity* e = drawing.Find(id);
+    red += e->kind == EntityKind::Line && e->color == 1 ? 1 : 0;
+  }
+  EXPECT_EQ(red, 12);
+  QFile::remove(QString::fromStdString(scratch));
 }
 
 }  // namespace
