@@ -249,6 +249,7 @@ bool DrawingWindow::SaveAs(const QString& path) {
     ShowMessage(Q(result.error));
     return false;
   }
+  if (const std::string skipped = result.SkippedMessage(); !skipped.empty()) AppendHistory(Q(skipped) + '\n');
   fileName_ = path;
   SetModified(false);
   AddRecent(path);
@@ -265,6 +266,7 @@ bool DrawingWindow::ExportResults(const QString& path) {
     return false;
   }
   AppendHistory(QStringLiteral("%1 個の図形を書き出しました: %2\n").arg(result.entitiesWritten).arg(path));
+  if (const std::string skipped = result.SkippedMessage(); !skipped.empty()) AppendHistory(Q(skipped) + '\n');
   return true;
 }
 

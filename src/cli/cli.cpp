@@ -383,6 +383,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
       err << "tovi-cli: " << saved.error << '\n';
       return kExitBadInput;
     }
+    if (const std::string skipped = saved.SkippedMessage(); !skipped.empty()) err << "message: " << skipped << '\n';
   }
   return kExitOk;
 }

@@ -4,6 +4,7 @@
 
 #include "cli/cli.h"
 #include "host/drawing.h"
+#include "host/dxf_source.h"
 
 namespace tovi {
 
@@ -14,11 +15,13 @@ int Info(CliContext& ctx) {
   std::map<std::string, int> kinds;
   std::map<std::string, int> layers;
   int total = 0;
-  for (ObjectId id : ctx.drawing.ModelSpace()) {
+  // Entities the host only carries (hatches, dimensions…) count too: they are part of the drawing.
+  for (ObjectId id : ctx.drawing.ModelSpaceOrder()) {
     const Entity* e = ctx.drawing.Find(id);
-    if (!e) continue;
-    ++kinds[e->DxfName()];
-    ++layers[e->layer];
+    const KeptEntityInfo kept = e ? KeptEntityInfo{} : DescribeKept(ctx.drawing, id);
+    if (!e && kept.type.empty()) continue;
+    ++kinds[e ? std::string(e->DxfName()) : kept.type];
+    ++layers[e ? e->layer : kept.layer];
     ++total;
   }
   ctx.out << "group\tname\tcount\n";

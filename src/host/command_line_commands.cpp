@@ -327,6 +327,7 @@ class DxfOutCommand : public Command {
     if (result.ok) {
       cl.Print("DXFOUT: " + std::to_string(result.entitiesWritten) + " 個のオブジェクトを " + file_ +
                " に書き出しました。\n");
+      if (const std::string skipped = result.SkippedMessage(); !skipped.empty()) cl.Print(skipped + "\n");
     } else {
       cl.Print("DXFOUT に失敗しました: " + result.error + "\n");
     }

@@ -7,31 +7,13 @@
 #include <cstdio>
 #include <utility>
 
+#include "host/dxf_source.h"
 #include "host/linetypes.h"
 
 namespace tovi {
 
 namespace {
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::optional<std::uint64_t> ParseHex(std::string_view s) {
-  if (s.empty() || s.size() > 16) return std::nullopt;
-  std::uint64_t v = 0;
-  const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 16);
-  if (ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
-  return v;
-}
-
-std::string Hex(std::uint64_t v) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(v));
-  return buf;
-}
 
 struct VariableDefault {
   const char* name;
@@ -47,8 +29,14 @@ constexpr VariableDefault kVariableDefaults[] = {
 
 }  // namespace
 
+std::string UpperName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
 bool IsLayoutBlockName(std::string_view name) {
-  const std::string up = Upper(name);
+  const std::string up = UpperName(name);
   return up == "*MODEL_SPACE" || up.starts_with("*PAPER_SPACE") || up == "$MODEL_SPACE" || up.starts_with("$PAPER_SPACE");
 }
 
@@ -77,43 +65,71 @@ std::vector<ObjectId>* Drawing::OwnerList(std::string_view blockName) {
   return b ? &b->entities : nullptr;
 }
 
+std::vector<ObjectId>* Drawing::OwnerOrder(std::string_view blockName) {
+  if (blockName.empty()) return &modelOrder_;
+  BlockDef* b = MutableBlock(blockName);
+  return b ? &b->order : nullptr;
+}
+
+bool Drawing::HandleTaken(std::uint64_t handle) const {
+  return handles_.contains(handle) || otherHandles_.contains(handle) || (source_ && source_->HoldsHandle(handle));
+}
+
 std::string Drawing::AssignHandle(const std::string& wanted) {
-  const std::string up = Upper(wanted);
-  const auto value = ParseHex(up);
-  if (value && *value != 0 && !handles_.contains(up) && !otherHandles_.contains(up)) {
-    // Keep the number as written without leading zeros, so lookups by the printed handle match.
-    const std::string canonical = Hex(*value);
-    if (!handles_.contains(canonical) && !otherHandles_.contains(canonical)) {
-      if (*value >= nextHandle_) nextHandle_ = *value + 1;
-      return canonical;
-    }
+  // A loaded entity keeps its handle unless another holds it already; the number is kept as written
+  // without leading zeros, so lookups by the printed handle match.
+  if (const auto value = ParseHandle(wanted); value && !handles_.contains(*value) && !otherHandles_.contains(*value)) {
+    handleSpace_.KeepAbove(*value);
+    return FormatHandle(*value);
   }
-  std::string h;
-  do {
-    h = Hex(nextHandle_++);
-  } while (handles_.contains(h) || otherHandles_.contains(h));
-  return h;
+  return FormatHandle(handleSpace_.Next([this](std::uint64_t h) { return HandleTaken(h); }));
 }
 
 std::string Drawing::NewHandle() {
-  std::string h = AssignHandle("");
+  const std::uint64_t h = handleSpace_.Next([this](std::uint64_t v) { return HandleTaken(v); });
   otherHandles_.insert(h);
-  return h;
+  return FormatHandle(h);
 }
 
-void Drawing::RaiseHandleSeed(std::uint64_t seed) { nextHandle_ = std::max(nextHandle_, seed); }
+void Drawing::RaiseHandleSeed(std::uint64_t seed) {
+  if (seed > 0) handleSpace_.KeepAbove(seed - 1);
+}
 
-ObjectId Drawing::Insert(std::string_view blockName, Entity e, std::optional<std::size_t> index) {
+void Drawing::SetSource(std::shared_ptr<const DxfSource> source) { source_ = std::move(source); }
+
+void Drawing::ClearTables() {
+  layers_.clear();
+  linetypes_.clear();
+  styles_.clear();
+}
+
+ObjectId Drawing::Insert(std::string_view blockName, Entity e, std::optional<Position> at) {
   std::vector<ObjectId>* list = OwnerList(blockName);
-  if (!list) return kNoObject;
+  std::vector<ObjectId>* order = OwnerOrder(blockName);
+  if (!list || !order) return kNoObject;
   const ObjectId id = e.id;
-  list->insert(index && *index <= list->size() ? list->begin() + static_cast<std::ptrdiff_t>(*index) : list->end(),
-               id);
+  auto place = [id](std::vector<ObjectId>& v, std::optional<std::size_t> index) {
+    v.insert(index && *index <= v.size() ? v.begin() + static_cast<std::ptrdiff_t>(*index) : v.end(), id);
+  };
+  place(*list, at ? std::optional(at->modelled) : std::nullopt);
+  place(*order, at ? std::optional(at->order) : std::nullopt);
   if (!blockName.empty()) owners_[id] = MutableBlock(blockName)->name;
-  handles_[e.handle] = id;
+  if (const auto h = ParseHandle(e.handle)) handles_[*h] = id;
   entities_[id] = std::move(e);
   Record([id](Drawing& d) { d.DeleteEntity(id); });
   Notify(ChangeKind::EntityAdded, id);
+  return id;
+}
+
+ObjectId Drawing::InsertKept(std::string_view blockName, ObjectId id, Kept kept, std::optional<Position> at) {
+  std::vector<ObjectId>* order = OwnerOrder(blockName);
+  if (!order) return kNoObject;
+  order->insert(at && at->order <= order->size() ? order->begin() + static_cast<std::ptrdiff_t>(at->order) : order->end(),
+                id);
+  if (!blockName.empty()) owners_[id] = MutableBlock(blockName)->name;
+  if (kept.handle != 0) handles_.emplace(kept.handle, id);
+  kept_[id] = kept;
+  Record([id](Drawing& d) { d.DeleteEntity(id); });
   return id;
 }
 
@@ -124,25 +140,63 @@ ObjectId Drawing::AddEntityToBlock(std::string_view blockName, Entity e) {
   e.id = nextId_++;
   e.handle = AssignHandle(e.handle);
   e.sequence = nextSequence_++;
+  // Groups read from a file belong to the drawing that read them; a loader sets them after adding.
+  e.raw = {};
   return Insert(blockName, std::move(e), std::nullopt);
 }
 
+ObjectId Drawing::AddLoadedEntity(std::string_view blockName, Entity e) {
+  const RawGroups raw = e.raw;
+  const ObjectId id = AddEntityToBlock(blockName, std::move(e));
+  if (id != kNoObject) entities_.at(id).raw = raw;
+  return id;
+}
+
+ObjectId Drawing::AddKeptEntity(std::string_view blockName, RawGroups raw, std::uint64_t handle) {
+  if (!OwnerOrder(blockName)) return kNoObject;
+  const ObjectId id = nextId_++;
+  if (handle != 0) handleSpace_.KeepAbove(handle);
+  return InsertKept(blockName, id, Kept{raw, handle}, std::nullopt);
+}
+
+const RawGroups* Drawing::FindKept(ObjectId id) const {
+  const auto it = kept_.find(id);
+  return it == kept_.end() ? nullptr : &it->second.raw;
+}
+
+Drawing::Position Drawing::Remove(std::string_view owner, ObjectId id) {
+  Position at;
+  auto take = [id](std::vector<ObjectId>* v, std::size_t& index) {
+    if (!v) return;
+    const auto pos = std::find(v->begin(), v->end(), id);
+    index = static_cast<std::size_t>(pos - v->begin());
+    if (pos != v->end()) v->erase(pos);
+  };
+  take(OwnerOrder(owner), at.order);
+  if (entities_.contains(id)) take(OwnerList(owner), at.modelled);
+  return at;
+}
+
 bool Drawing::DeleteEntity(ObjectId id) {
+  if (const auto kept = kept_.find(id); kept != kept_.end()) {
+    const std::string owner = OwnerBlock(id);
+    const Position at = Remove(owner, id);
+    const Kept old = kept->second;
+    kept_.erase(kept);
+    owners_.erase(id);
+    if (const auto h = handles_.find(old.handle); h != handles_.end() && h->second == id) handles_.erase(h);
+    Record([owner, at, id, old](Drawing& d) { d.InsertKept(owner, id, old, at); });
+    return true;
+  }
   const auto it = entities_.find(id);
   if (it == entities_.end()) return false;
   const std::string owner = OwnerBlock(id);
-  std::vector<ObjectId>* list = OwnerList(owner);
-  std::size_t index = 0;
-  if (list) {
-    const auto pos = std::find(list->begin(), list->end(), id);
-    index = static_cast<std::size_t>(pos - list->begin());
-    if (pos != list->end()) list->erase(pos);
-  }
+  const Position at = Remove(owner, id);
   Entity old = std::move(it->second);
   entities_.erase(it);
   owners_.erase(id);
-  handles_.erase(old.handle);
-  Record([owner, index, old = std::move(old)](Drawing& d) { d.Insert(owner, old, index); });
+  if (const auto h = ParseHandle(old.handle)) handles_.erase(*h);
+  Record([owner, at, old = std::move(old)](Drawing& d) { d.Insert(owner, old, at); });
   Notify(ChangeKind::EntityDeleted, id);
   return true;
 }
@@ -155,12 +209,19 @@ bool Drawing::ModifyEntity(ObjectId id, const std::function<void(Entity&)>& chan
   updated.id = it->second.id;
   updated.handle = it->second.handle;
   updated.sequence = it->second.sequence;
+  updated.raw = it->second.raw;
+  updated.raw.edited = !updated.raw.empty();
   Entity old = std::exchange(it->second, std::move(updated));
-  Record([id, old = std::move(old)](Drawing& d) {
-    d.ModifyEntity(id, [&old](Entity& e) { e = old; });
-  });
+  Record([id, old = std::move(old)](Drawing& d) { d.Restore(id, old); });
   Notify(ChangeKind::EntityModified, id);
   return true;
+}
+
+void Drawing::Restore(ObjectId id, const Entity& old) {
+  const auto it = entities_.find(id);
+  if (it == entities_.end()) return;
+  it->second = old;
+  Notify(ChangeKind::EntityModified, id);
 }
 
 const Entity* Drawing::Find(ObjectId id) const {
@@ -169,9 +230,9 @@ const Entity* Drawing::Find(ObjectId id) const {
 }
 
 const Entity* Drawing::FindByHandle(std::string_view handle) const {
-  const auto value = ParseHex(handle);
+  const auto value = ParseHandle(handle);
   if (!value) return nullptr;
-  const auto it = handles_.find(Hex(*value));
+  const auto it = handles_.find(*value);
   return it == handles_.end() ? nullptr : Find(it->second);
 }
 
@@ -299,6 +360,16 @@ bool Drawing::AddBlock(std::string_view name, const TAcadPoint& base) {
   return true;
 }
 
+void Drawing::SetBlockSource(std::string_view name, RawGroups head, RawGroups end, RawGroups record,
+                             std::string handle) {
+  BlockDef* b = MutableBlock(name);
+  if (!b) return;
+  b->raw = head;
+  b->rawEnd = end;
+  b->rawRecord = record;
+  b->handle = std::move(handle);
+}
+
 bool Drawing::IsBlockReferenced(std::string_view name) const {
   for (const auto& [id, e] : entities_)
     if (e.kind == EntityKind::Insert && SameName(e.blockName, name)) return true;
@@ -310,13 +381,13 @@ bool Drawing::DeleteBlock(std::string_view name) {
   if (!block || IsBlockReferenced(name)) return false;
   // The block's entities go one by one, so the undo of each puts it back after the block returns.
   const std::string exact = block->name;
-  const TAcadPoint base = block->base;
   const std::size_t index = static_cast<std::size_t>(block - blocks_.data());
-  while (!MutableBlock(exact)->entities.empty()) DeleteEntity(MutableBlock(exact)->entities.back());
+  while (!MutableBlock(exact)->order.empty()) DeleteEntity(MutableBlock(exact)->order.back());
+  BlockDef empty = std::move(blocks_[index]);
   blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(index));
-  Record([exact, base, index](Drawing& d) {
+  Record([empty = std::move(empty), index](Drawing& d) {
     const std::size_t at = std::min(index, d.blocks_.size());
-    d.blocks_.insert(d.blocks_.begin() + static_cast<std::ptrdiff_t>(at), BlockDef{exact, base, {}, ""});
+    d.blocks_.insert(d.blocks_.begin() + static_cast<std::ptrdiff_t>(at), empty);
     d.Notify(ChangeKind::TablesChanged);
   });
   Notify(ChangeKind::TablesChanged);
@@ -326,7 +397,7 @@ bool Drawing::DeleteBlock(std::string_view name) {
 // ---- variables ----
 
 std::optional<std::string> Drawing::GetVariable(std::string_view name) const {
-  const auto it = variables_.find(Upper(name));
+  const auto it = variables_.find(UpperName(name));
   if (it == variables_.end()) return std::nullopt;
   return it->second;
 }
@@ -334,7 +405,7 @@ std::optional<std::string> Drawing::GetVariable(std::string_view name) const {
 bool Drawing::IsReadOnlyVariable(std::string_view name) { return SameName(name, "ACADVER"); }
 
 SetVarResult Drawing::SetVariable(std::string_view name, std::string value) {
-  const auto it = variables_.find(Upper(name));
+  const auto it = variables_.find(UpperName(name));
   if (it == variables_.end()) return SetVarResult::Unknown;
   if (IsReadOnlyVariable(name)) return SetVarResult::ReadOnly;
   std::string old = std::exchange(it->second, std::move(value));

@@ -4,16 +4,22 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "host/entity.h"
 
 namespace tovi {
+
+struct DxfSource;
 
 struct Layer {
   std::string name;
@@ -23,6 +29,7 @@ struct Layer {
   bool off = false;
   bool locked = false;
   std::string handle{};
+  RawGroups raw{};  // the record as read: a save keeps what the host does not model (lineweight, …)
 };
 
 struct Linetype {
@@ -31,6 +38,7 @@ struct Linetype {
   // Dash lengths in drawing units (mm): positive = dash, negative = gap, 0 = dot. Empty = continuous.
   std::vector<double> pattern;
   std::string handle{};
+  RawGroups raw{};
 };
 
 struct TextStyle {
@@ -40,13 +48,50 @@ struct TextStyle {
   double height = 0.0;
   double widthFactor = 1.0;
   std::string handle{};
+  RawGroups raw{};
 };
 
 struct BlockDef {
   std::string name;
   TAcadPoint base;
-  std::vector<ObjectId> entities;  // in drawing order
+  std::vector<ObjectId> entities;  // the modelled ones, in drawing order
   std::string handle{};
+  // Every entity, modelled or kept as read (see Drawing::FindKept), in drawing order.
+  std::vector<ObjectId> order{};
+  // The BLOCK and ENDBLK records and the BLOCK_RECORD entry as read.
+  RawGroups raw{}, rawEnd{}, rawRecord{};
+};
+
+// Hands out handles that nothing holds: upward from a seed, and once the top of the 64-bit range is
+// reached the lowest free ones, so that a handle never wraps to 0 or repeats.
+class HandleSpace {
+ public:
+  explicit HandleSpace(std::uint64_t seed = 0x100) : next_(seed == 0 ? 1 : seed) {}
+  template <class Taken>
+  std::uint64_t Next(const Taken& taken) {
+    while (!exhausted_) {
+      const std::uint64_t h = next_;
+      if (h == kTop) exhausted_ = true;
+      else ++next_;
+      if (!taken(h)) return h;
+    }
+    while (low_ < kTop && taken(low_)) ++low_;
+    return low_++;
+  }
+  // Makes sure nothing at or below `handle` is handed out from the seed upward.
+  void KeepAbove(std::uint64_t handle) {
+    if (exhausted_ || handle < next_) return;
+    if (handle == kTop) exhausted_ = true;
+    else next_ = handle + 1;
+  }
+  // What a file's $HANDSEED should say: past every handle given (the top itself once it is reached).
+  std::uint64_t Seed() const { return exhausted_ ? kTop : next_; }
+
+ private:
+  static constexpr std::uint64_t kTop = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t next_;
+  std::uint64_t low_ = 1;
+  bool exhausted_ = false;
 };
 
 // Values read from a loaded file's HEADER that a save may want to keep.
@@ -82,6 +127,9 @@ class Drawing {
   ObjectId AddEntity(Entity e);
   // Adds to a block definition; kNoObject when there is no such block.
   ObjectId AddEntityToBlock(std::string_view blockName, Entity e);
+  // For a loader: as AddEntityToBlock ("" for model space), and the entity keeps the groups it was read from.
+  ObjectId AddLoadedEntity(std::string_view blockName, Entity e);
+  // Removes a modelled entity or one kept as read; undo puts it back whole.
   bool DeleteEntity(ObjectId id);
   // Applies `change` to a copy of the entity and stores it (id, handle and sequence stay); recorded for undo.
   bool ModifyEntity(ObjectId id, const std::function<void(Entity&)>& change);
@@ -89,6 +137,14 @@ class Drawing {
   const Entity* Find(ObjectId id) const;
   const Entity* FindByHandle(std::string_view handle) const;  // case-insensitive hex
   const std::vector<ObjectId>& ModelSpace() const { return modelSpace_; }
+  // Model space with the entities kept as read, in drawing order (what a save writes).
+  const std::vector<ObjectId>& ModelSpaceOrder() const { return modelOrder_; }
+
+  // ---- entities the host does not model, kept as read ----
+  // A loader adds them in file order among the modelled ones; `handle` is 0 when the file gave none.
+  ObjectId AddKeptEntity(std::string_view blockName, RawGroups raw, std::uint64_t handle);
+  // The groups of a kept entity; nullptr for modelled entities and unknown ids.
+  const RawGroups* FindKept(ObjectId id) const;
   // The block that owns an entity; "" for model space or when the id is unknown.
   std::string OwnerBlock(ObjectId id) const;
   // Most recently created entity still in model space, or kNoObject.
@@ -128,6 +184,8 @@ class Drawing {
   const BlockDef* FindBlock(std::string_view name) const;
   // False for an existing name and for layout block names; anonymous names ("*U2") are allowed.
   bool AddBlock(std::string_view name, const TAcadPoint& base);
+  // For a loader: the block's records as read and its handle.
+  void SetBlockSource(std::string_view name, RawGroups head, RawGroups end, RawGroups record, std::string handle);
   // Fails while a reference to the block exists, like AutoCAD; deletes the block's entities too.
   bool DeleteBlock(std::string_view name);
   bool IsBlockReferenced(std::string_view name) const;
@@ -141,11 +199,17 @@ class Drawing {
 
   // ---- handles ----
   // The next handle that would be given out (the $HANDSEED of a saved file).
-  std::uint64_t HandleSeed() const { return nextHandle_; }
+  std::uint64_t HandleSeed() const { return handleSpace_.Seed(); }
   // Raises the seed (never lowers it); a loader passes the file's $HANDSEED.
   void RaiseHandleSeed(std::uint64_t seed);
+  // For a loader, before anything is added: new handles start at `seed` or past the largest loaded.
+  void StartHandlesAt(std::uint64_t seed) { handleSpace_ = HandleSpace(seed); }
   // A fresh handle for non-entity objects (tables, dictionaries written by a saver).
   std::string NewHandle();
+  // True when an entity (modelled or kept) holds the handle now.
+  bool EntityHoldsHandle(std::uint64_t handle) const { return handles_.contains(handle); }
+  // True when an entity, an object made by NewHandle or anything in the source file holds the handle.
+  bool HandleTaken(std::uint64_t handle) const;
 
   // ---- undo ----
   // Nested marks count depth; only the outermost pair closes the group.
@@ -170,23 +234,45 @@ class Drawing {
   const std::string& SourcePath() const { return sourcePath_; }
   void SetSourcePath(std::string path) { sourcePath_ = std::move(path); }
   DrawingFileInfo fileInfo;
+  // The file the drawing was read from, kept whole when it was AutoCAD 2000 or later (nullptr
+  // otherwise): a save writes what the host does not model back from it.
+  const DxfSource* Source() const { return source_.get(); }
+  void SetSource(std::shared_ptr<const DxfSource> source);
+  // For a loader about to fill the tables from a file: empties the layer, linetype and text style
+  // tables, so that the file's entries keep the case of their names.
+  void ClearTables();
 
  private:
   using UndoAction = std::function<void(Drawing&)>;
 
-  ObjectId Insert(std::string_view blockName, Entity e, std::optional<std::size_t> index);
+  struct Kept {
+    RawGroups raw;
+    std::uint64_t handle = 0;
+  };
+  struct Position {
+    std::size_t modelled = 0;  // index among the modelled entities of the owner
+    std::size_t order = 0;     // index among all of them
+  };
+  ObjectId Insert(std::string_view blockName, Entity e, std::optional<Position> at);
+  ObjectId InsertKept(std::string_view blockName, ObjectId id, Kept kept, std::optional<Position> at);
   std::vector<ObjectId>* OwnerList(std::string_view blockName);
+  std::vector<ObjectId>* OwnerOrder(std::string_view blockName);
+  Position Remove(std::string_view owner, ObjectId id);
   void Record(UndoAction inverse);
   void Notify(ChangeKind kind, ObjectId id = kNoObject);
+  void Restore(ObjectId id, const Entity& old);
   std::string AssignHandle(const std::string& wanted);
   Layer* MutableLayer(std::string_view name);
   BlockDef* MutableBlock(std::string_view name);
 
   std::map<ObjectId, Entity> entities_;
+  std::unordered_map<ObjectId, Kept> kept_;
   std::map<ObjectId, std::string> owners_;  // block name for block entities; absent for model space
-  std::map<std::string, ObjectId> handles_;  // upper-case handle -> entity id
-  std::set<std::string> otherHandles_;       // handles of non-entity objects, kept out of reuse
+  std::unordered_map<std::uint64_t, ObjectId> handles_;  // handle -> entity id (modelled or kept)
+  std::unordered_set<std::uint64_t> otherHandles_;      // handles of non-entity objects, kept out of reuse
   std::vector<ObjectId> modelSpace_;
+  std::vector<ObjectId> modelOrder_;
+  std::shared_ptr<const DxfSource> source_;
   std::vector<Layer> layers_;
   std::vector<Linetype> linetypes_;
   std::vector<TextStyle> styles_;
@@ -194,7 +280,7 @@ class Drawing {
   std::map<std::string, std::string> variables_;
 
   ObjectId nextId_ = 1;
-  std::uint64_t nextHandle_ = 0x100;
+  HandleSpace handleSpace_;
   std::uint64_t nextSequence_ = 1;
   std::uint64_t loadedSequence_ = 1;
 
@@ -209,6 +295,8 @@ class Drawing {
 
 // Case-insensitive (ASCII) name comparison used for table names.
 bool SameName(std::string_view a, std::string_view b);
+// A name in upper case (ASCII), as a key that compares like SameName.
+std::string UpperName(std::string_view name);
 // "*Model_Space", "*Paper_Space…" (and R12's "$MODEL_SPACE"…): blocks a drawing holds for its layouts.
 bool IsLayoutBlockName(std::string_view name);
 

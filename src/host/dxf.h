@@ -15,9 +15,10 @@ namespace tovi {
 struct DxfLoadResult {
   std::optional<Drawing> drawing;  // set on success
   std::string error;               // user-facing text on failure ("" on success)
-  // Entity kinds the host does not keep, with their counts, in order of first appearance.
+  // Entity kinds the host does not keep, with their counts, in order of first appearance: only for files
+  // older than AutoCAD 2000, whose source is not kept (newer files keep everything).
   std::vector<std::pair<std::string, int>> droppedKinds;
-  int paperSpaceSkipped = 0;  // entities in paper space (group 67 = 1), not loaded
+  int paperSpaceSkipped = 0;  // entities in paper space (group 67 = 1), not loaded from such files
 
   bool ok() const { return drawing.has_value(); }
   // "保持されない図形: HATCH 3, DIMENSION 2"; "" when nothing was dropped.
@@ -37,9 +38,10 @@ struct DxfSaveOptions {
   bool onlyAddedAfterLoad = false;
   // Only these model-space entities (DXFOUT of a selection); combined with onlyAddedAfterLoad as "and".
   std::optional<std::vector<ObjectId>> subset;
-  // "ANSI_932" writes strings in CP932 with \U+XXXX for what CP932 cannot hold; "ANSI_1252" writes
-  // ASCII with \U+XXXX for everything else.
-  std::string codepage = "ANSI_932";
+  // For a fresh file: "ANSI_932" writes strings in CP932 with \U+XXXX for what CP932 cannot hold;
+  // "ANSI_1252" writes ASCII with \U+XXXX for everything else; "" takes the drawing's own code page
+  // (CP932 when it has none). A drawing written back into the file it came from keeps that file's.
+  std::string codepage;
 };
 
 struct DxfSaveResult {
@@ -48,9 +50,14 @@ struct DxfSaveResult {
   int entitiesWritten = 0;
   // Block references whose block the drawing lacks are left out (AutoCAD rejects such a file).
   int danglingReferencesSkipped = 0;
+  // "定義のないブロックの参照 2 個は書き出しませんでした"; "" when none was left out.
+  std::string SkippedMessage() const;
 };
 
-// Writes an AutoCAD 2000 (AC1015) ASCII DXF atomically (temporary file in the same folder, then rename).
+// Writes an ASCII DXF atomically (temporary file in the same folder, then rename). A drawing read from
+// an AutoCAD 2000 or later file is written whole in that file's version and encoding, with everything the
+// host does not model as it was read; others (new drawings, older files) and the partial files of the
+// options are fresh AutoCAD 2000 (AC1015) files.
 DxfSaveResult SaveDxf(const Drawing& drawing, const std::filesystem::path& path, const DxfSaveOptions& options = {});
 // The DXF text itself, as SaveDxf would write it.
 std::string WriteDxfString(const Drawing& drawing, const DxfSaveOptions& options = {});

@@ -1,16 +1,18 @@
-// Reading ASCII DXF (R12 to 2018) into a Drawing.
+// Reading ASCII DXF (R12 to 2018) into a Drawing. A file of AutoCAD 2000 or later is kept whole beside
+// the model (see DxfSource), so that a save gives back what the host does not model.
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
-#include <sstream>
 
-#include "kernel/number_text.h"
 #include "host/dxf.h"
+#include "host/dxf_source.h"
 #include "host/dxf_text.h"
 #include "host/dxf_tokenizer.h"
 #include "host/linetypes.h"
+#include "kernel/number_text.h"
 #include "kernel/tolerances.h"
 
 namespace tovi {
@@ -24,17 +26,18 @@ struct LoadError {
   std::string what;
 };
 
-using Groups = std::vector<DxfGroup>;
-
-// The groups of one record (what follows a group 0 up to the next group 0).
+// The groups of one record (what follows a group 0 up to the next group 0), as a range of the
+// loader's group pool; `offset`/`next` bound its text.
 struct Record {
+  const std::vector<DxfGroup>* pool = nullptr;
   std::string_view type;
   int line = 0;
-  Groups groups;
+  std::size_t begin = 0, end = 0;  // groups after the 0 group
+  std::size_t offset = 0, next = 0;
 
   const DxfGroup* First(int code) const {
-    for (const DxfGroup& g : groups)
-      if (g.code == code) return &g;
+    for (std::size_t i = begin; i < end; ++i)
+      if ((*pool)[i].code == code) return &(*pool)[i];
     return nullptr;
   }
   double Real(int code, double fallback = 0.0) const {
@@ -49,58 +52,104 @@ struct Record {
     return {Real(code, fallback.x), Real(code + 10, fallback.y), Real(code + 20, fallback.z)};
   }
   bool Has(int code) const { return First(code) != nullptr; }
+  const DxfGroup* begin_() const { return pool->data() + begin; }
+  const DxfGroup* end_() const { return pool->data() + end; }
+  RawGroups Raw() const { return RawGroups{offset, static_cast<std::uint32_t>(next - offset), false}; }
 };
 
+// A record's groups for range-for.
+struct GroupsOf {
+  const Record& r;
+  const DxfGroup* begin() const { return r.begin_(); }
+  const DxfGroup* end() const { return r.end_(); }
+};
 
+RawGroups Span(const std::vector<Record>& parts) {
+  return RawGroups{parts.front().offset, static_cast<std::uint32_t>(parts.back().next - parts.front().offset), false};
+}
 
 class Loader {
  public:
-  Loader(const Groups& groups, DxfLoadResult& result) : g_(groups), result_(result) {}
+  Loader(std::string_view text, DxfLoadResult& result, DxfSource* source)
+      : reader_(text), result_(result), candidate_(source) {
+    Advance();
+  }
 
   void Run() {
     drawing.SetUndoRecording(false);
+    // New handles start past the file's $HANDSEED and past every handle the file holds.
+    drawing.StartHandlesAt(1);
     while (true) {
-      const DxfGroup& head = At(i_);
+      const DxfGroup head = Peek();
       if (head.code == 999) {
-        ++i_;
+        Advance();
         continue;
       }
       if (head.code != 0) throw LoadError{head.line, "ここには SECTION か EOF が必要です (グループ " + std::to_string(head.code) + ")"};
       if (head.value == "EOF") break;
       if (head.value != "SECTION") throw LoadError{head.line, "ここには SECTION か EOF が必要です: \"" + std::string(head.value) + "\""};
-      ++i_;
-      const DxfGroup& name = At(i_);
+      Advance();
+      const DxfGroup name = Peek();
       if (name.code != 2) throw LoadError{name.line, "SECTION の後にセクション名 (グループ 2) がありません"};
-      ++i_;
-      if (name.value == "HEADER") ReadHeader();
-      else if (name.value == "TABLES") ReadTables();
-      else if (name.value == "BLOCKS") ReadBlocks();
-      else if (name.value == "ENTITIES") ReadEntities();
-      else SkipSection();
+      Advance();
+      DxfPartKind kind = DxfPartKind::Raw;
+      if (name.value == "HEADER") {
+        kind = DxfPartKind::Header;
+        ReadHeader();
+      } else if (name.value == "TABLES") {
+        kind = DxfPartKind::Tables;
+        ReadTables();
+      } else if (name.value == "BLOCKS") {
+        kind = DxfPartKind::Blocks;
+        ReadBlocks();
+      } else if (name.value == "ENTITIES") {
+        kind = DxfPartKind::Entities;
+        ReadEntities();
+      } else {
+        SkipSection();
+      }
+      if (source_) source_->parts.push_back(DxfPart{kind, RawGroups{head.offset, static_cast<std::uint32_t>(lastNext_ - head.offset), false}});
     }
     Finish();
   }
 
   Drawing drawing;
+  // True once the file has proved to be AutoCAD 2000 or later: its source is kept.
+  bool Lossless() const { return lossless_; }
 
  private:
-  const DxfGroup& At(std::size_t i) const {
-    // The tokenizer guarantees a final "0 EOF", so running past it means a section never ended.
-    if (i >= g_.size()) throw LoadError{g_.empty() ? 1 : g_.back().line, "ファイルが途中で終わっています"};
-    return g_[i];
+  // ---- reading groups ----
+  const DxfGroup& Peek() const {
+    if (!current_) {
+      if (reader_.AtEof()) throw LoadError{lastLine_, "ENDSEC がないまま EOF になりました"};
+      throw LoadError{reader_.errorLine(), reader_.error()};
+    }
+    return *current_;
   }
-  bool AtType(std::string_view type) const { return i_ < g_.size() && g_[i_].code == 0 && g_[i_].value == type; }
+  void Advance() {
+    if (current_) {
+      lastNext_ = current_->next;
+      lastLine_ = current_->line;
+    }
+    current_ = reader_.Next();
+  }
+  bool AtType(std::string_view type) const { return current_ && current_->code == 0 && current_->value == type; }
   void ExpectNotEof() const {
-    const DxfGroup& head = At(i_);
+    const DxfGroup& head = Peek();
     if (head.code == 0 && head.value == "EOF") throw LoadError{head.line, "ENDSEC がないまま EOF になりました"};
   }
 
-  // Reads the record starting at the current group 0 and moves past it.
+  // Reads the record starting at the current group 0 into the pool and moves past it.
   Record Take() {
-    const DxfGroup& head = At(i_);
-    Record r{head.value, head.line, {}};
-    ++i_;
-    while (At(i_).code != 0) r.groups.push_back(g_[i_++]);
+    const DxfGroup head = Peek();
+    Record r{&pool_, head.value, head.line, pool_.size(), pool_.size(), head.offset, head.next};
+    Advance();
+    while (Peek().code != 0) {
+      pool_.push_back(*current_);
+      Advance();
+    }
+    r.end = pool_.size();
+    r.next = lastNext_;
     return r;
   }
 
@@ -109,58 +158,98 @@ class Loader {
     return g ? DecodeDxfString(g->value, codepage_) : fallback;
   }
 
+  void NoteHandle(const Record& r) {
+    if (!source_) return;
+    const DxfGroup* h = r.First(5);
+    if (!h) h = r.First(105);
+    if (h)
+      if (const auto v = ParseHandle(h->value)) source_->handles.push_back(*v);
+  }
+
   void SkipSection() {
     while (!AtType("ENDSEC")) {
       ExpectNotEof();
-      ++i_;
+      // Objects and classes carry handles too; new objects must not take them.
+      if (source_ && Peek().code == 5)
+        if (const auto v = ParseHandle(Peek().value)) source_->handles.push_back(*v);
+      Advance();
     }
-    ++i_;
+    Advance();
   }
 
+  // ---- header ----
   void ReadHeader() {
     while (!AtType("ENDSEC")) {
       ExpectNotEof();
-      const DxfGroup& g = At(i_++);
+      const DxfGroup g = Peek();
+      Advance();
       if (g.code != 9) continue;
-      const std::string_view var = g.value;
-      const DxfGroup& v = At(i_);
+      const DxfGroup& v = Peek();
       if (v.code == 0 || v.code == 9) continue;
-      if (var == "$ACADVER") acadver_ = std::string(v.value);
-      else if (var == "$DWGCODEPAGE") dwgcodepage_ = std::string(v.value);
-      else if (var == "$HANDSEED") handseed_ = std::string(v.value);
-      else if (var == "$INSUNITS" && v.code == 70) insunits_ = v.Integer();
-      else if (var == "$LTSCALE" && v.code == 40) ltscale_ = std::string(v.value);
+      if (g.value == "$ACADVER") acadver_ = std::string(v.value);
+      else if (g.value == "$DWGCODEPAGE") dwgcodepage_ = std::string(v.value);
+      else if (g.value == "$HANDSEED") handseed_ = std::string(v.value);
+      else if (g.value == "$INSUNITS" && v.code == 70) insunits_ = v.Integer();
+      else if (g.value == "$LTSCALE" && v.code == 40) ltscale_ = std::string(v.value);
     }
-    ++i_;
+    Advance();
     codepage_ = DxfCodepageFor(acadver_, dwgcodepage_);
+    // Older files are turned into AutoCAD 2000 ones on saving; only a file of that format or later
+    // can be written back with what the host does not model.
+    lossless_ = candidate_ && acadver_ >= std::string_view("AC1015");
+    source_ = lossless_ ? candidate_ : nullptr;
   }
 
+  // ---- tables ----
   void ReadTables() {
+    drawing.ClearTables();
     while (!AtType("ENDSEC")) {
       ExpectNotEof();
       if (!AtType("TABLE")) {
-        ++i_;
+        Advance();
         continue;
       }
-      Record table = Take();
-      const std::string name(table.First(2) ? table.First(2)->value : "");
+      pool_.clear();
+      const Record head = Take();
+      DxfRawTable table;
+      table.name = head.First(2) ? std::string(head.First(2)->value) : "";
+      table.head = head.Raw();
+      if (const DxfGroup* h = head.First(5)) table.handle = std::string(h->value);
+      NoteHandle(head);
       while (!AtType("ENDTAB")) {
         ExpectNotEof();
-        if (AtType("ENDSEC")) throw LoadError{At(i_).line, "ENDTAB がないまま ENDSEC になりました"};
-        Record entry = Take();
-        if (name == "LAYER" && entry.type == "LAYER") ReadLayer(entry);
-        else if (name == "LTYPE" && entry.type == "LTYPE") ReadLinetype(entry);
-        else if (name == "STYLE" && entry.type == "STYLE") ReadStyle(entry);
+        if (AtType("ENDSEC")) throw LoadError{Peek().line, "ENDTAB がないまま ENDSEC になりました"};
+        pool_.clear();
+        const Record entry = Take();
+        NoteHandle(entry);
+        ++table.read;
+        if (!ReadTableEntry(table.name, entry)) table.entries.push_back(entry.Raw());
       }
-      ++i_;
+      pool_.clear();
+      table.end = Take().Raw();
+      if (source_) source_->tables.push_back(std::move(table));
     }
-    ++i_;
+    Advance();
   }
 
-  void ReadLayer(const Record& r) {
+  // True when the drawing holds the entry (with its groups); false leaves it to the table as read.
+  bool ReadTableEntry(const std::string& table, const Record& entry) {
+    if (table == "LAYER" && entry.type == "LAYER") return ReadLayer(entry);
+    if (table == "LTYPE" && entry.type == "LTYPE") return ReadLinetype(entry);
+    if (table == "STYLE" && entry.type == "STYLE") return ReadStyle(entry);
+    if (table == "BLOCK_RECORD" && entry.type == "BLOCK_RECORD" && source_) {
+      const std::string name = Str(entry, 2);
+      if (name.empty() || IsLayoutBlockName(name) || blockRecords_.contains(UpperName(name))) return false;
+      blockRecords_[UpperName(name)] = entry.Raw();
+      return true;
+    }
+    return false;
+  }
+
+  bool ReadLayer(const Record& r) {
     Layer layer;
     layer.name = Str(r, 2);
-    if (layer.name.empty()) return;
+    if (layer.name.empty()) return false;
     const int color = r.Int(62, 7);
     layer.color = color == 0 ? 7 : std::abs(color);
     layer.off = color < 0;
@@ -168,54 +257,97 @@ class Loader {
     const int flags = r.Int(70);
     layer.frozen = (flags & 1) != 0;
     layer.locked = (flags & 4) != 0;
-    if (!drawing.AddLayer(layer)) drawing.SetLayer(layer);
+    if (const DxfGroup* h = r.First(5)) layer.handle = std::string(h->value);
+    if (!source_) {
+      // Without the source a later entry of the same name wins, as it would in the CAD program.
+      if (!drawing.AddLayer(layer)) drawing.SetLayer(layer);
+      return true;
+    }
+    layer.raw = r.Raw();
+    if (source_->layerPlotStyle.empty())
+      if (const DxfGroup* ps = r.First(390)) source_->layerPlotStyle = std::string(ps->value);
+    return drawing.AddLayer(std::move(layer));
   }
 
-  void ReadLinetype(const Record& r) {
+  bool ReadLinetype(const Record& r) {
     Linetype lt;
     lt.name = Str(r, 2);
     lt.description = Str(r, 3);
-    for (const DxfGroup& g : r.groups)
+    for (const DxfGroup& g : GroupsOf{r})
       if (g.code == 49) lt.pattern.push_back(g.Number());
-    drawing.AddLinetype(std::move(lt));
+    if (const DxfGroup* h = r.First(5)) lt.handle = std::string(h->value);
+    if (source_) lt.raw = r.Raw();
+    return drawing.AddLinetype(std::move(lt));
   }
 
-  void ReadStyle(const Record& r) {
+  bool ReadStyle(const Record& r) {
     TextStyle s;
     s.name = Str(r, 2);
-    if (s.name.empty() || (r.Int(70) & 1) != 0) return;  // flag 1: a shape file, not a text style
+    if (s.name.empty() || (r.Int(70) & 1) != 0) return false;  // flag 1: a shape file, not a text style
     s.font = Str(r, 3, "txt");
     s.bigFont = Str(r, 4);
     s.height = r.Real(40);
     s.widthFactor = r.Real(41, 1.0);
-    drawing.AddTextStyle(std::move(s));
+    if (const DxfGroup* h = r.First(5)) s.handle = std::string(h->value);
+    if (source_) s.raw = r.Raw();
+    return drawing.AddTextStyle(std::move(s));
   }
 
+  // ---- blocks ----
   void ReadBlocks() {
     while (!AtType("ENDSEC")) {
       ExpectNotEof();
       if (!AtType("BLOCK")) {
-        ++i_;
+        Advance();
         continue;
       }
-      Record block = Take();
+      pool_.clear();
+      const Record block = Take();
+      NoteHandle(block);
       const std::string name = Str(block, 2);
+      const std::string blockHandle = block.First(5) ? std::string(block.First(5)->value) : "";
       const bool layout = IsLayoutBlockName(name);
       const bool keep = !layout && !name.empty() && drawing.AddBlock(name, block.Point(10));
+      DxfRawBlock raw;
+      raw.name = name;
+      raw.head = block.Raw();
       while (!AtType("ENDBLK")) {
         ExpectNotEof();
-        if (AtType("ENDSEC")) throw LoadError{At(i_).line, "ENDBLK がないまま ENDSEC になりました"};
+        if (AtType("ENDSEC")) throw LoadError{Peek().line, "ENDBLK がないまま ENDSEC になりました"};
         if (keep) {
           ReadEntity(name);
+        } else if (source_) {
+          // A layout's block (or a second definition of a name) is kept as read.
+          if (Peek().code != 0) {
+            Advance();
+            continue;
+          }
+          raw.entities.push_back(Span(TakeEntity()));
         } else {
           // Layout blocks hold what AutoCAD also lists in ENTITIES, or other layouts' paper space.
           const bool paper = layout && name.size() > 1 && (name[1] == 'P' || name[1] == 'p');
           SkipEntity(paper);
         }
       }
-      Take();  // ENDBLK
+      pool_.clear();
+      const Record end = Take();
+      NoteHandle(end);
+      raw.end = end.Raw();
+      if (!source_) continue;
+      if (keep) {
+        RawGroups record;
+        if (auto it = blockRecords_.find(UpperName(name)); it != blockRecords_.end()) {
+          record = it->second;
+          blockRecords_.erase(it);
+        }
+        drawing.SetBlockSource(name, raw.head, raw.end, record, blockHandle);
+        source_->blockOrder.push_back({-1, name});
+      } else {
+        source_->blockOrder.push_back({static_cast<int>(source_->rawBlocks.size()), name});
+        source_->rawBlocks.push_back(std::move(raw));
+      }
     }
-    ++i_;
+    Advance();
   }
 
   void ReadEntities() {
@@ -223,25 +355,27 @@ class Loader {
       ExpectNotEof();
       ReadEntity("");
     }
-    ++i_;
+    Advance();
   }
 
   // Moves past one entity and whatever belongs to it (vertices, attributes, SEQEND).
-  std::vector<Record> TakeEntity() {
-    std::vector<Record> parts;
-    parts.push_back(Take());
-    const std::string_view type = parts.front().type;
-    const bool followers = type == "POLYLINE" || (type == "INSERT" && parts.front().Int(66) == 1);
-    if (!followers) return parts;
-    while (AtType("VERTEX") || AtType("ATTRIB")) parts.push_back(Take());
-    if (AtType("SEQEND")) Take();
-    return parts;
+  const std::vector<Record>& TakeEntity() {
+    pool_.clear();
+    parts_.clear();
+    parts_.push_back(Take());
+    const std::string_view type = parts_.front().type;
+    const bool followers = type == "POLYLINE" || (type == "INSERT" && parts_.front().Int(66) == 1);
+    if (followers) {
+      while (AtType("VERTEX") || AtType("ATTRIB")) parts_.push_back(Take());
+      if (AtType("SEQEND")) parts_.push_back(Take());
+    }
+    for (const Record& r : parts_) NoteHandle(r);
+    return parts_;
   }
 
   void SkipEntity(bool countAsPaper) {
-    const DxfGroup& head = At(i_);
-    if (head.code != 0) {
-      ++i_;
+    if (Peek().code != 0) {
+      Advance();
       return;
     }
     TakeEntity();
@@ -258,27 +392,38 @@ class Loader {
   }
 
   void ReadEntity(const std::string& owner) {
-    const DxfGroup& head = At(i_);
-    if (head.code != 0) {
-      ++i_;  // stray group between entities: nothing to attach it to
+    if (Peek().code != 0) {
+      Advance();  // stray group between entities: nothing to attach it to
       return;
     }
-    std::vector<Record> parts = TakeEntity();
+    const std::vector<Record>& parts = TakeEntity();
     const Record& r = parts.front();
     if (owner.empty() && r.Int(67) == 1) {
-      ++result_.paperSpaceSkipped;
+      if (source_) source_->paperEntities.push_back(Span(parts));
+      else ++result_.paperSpaceSkipped;
       return;
     }
-    // Attribute values of a reference are not kept; say so rather than lose them silently.
-    for (std::size_t k = 1; k < parts.size(); ++k)
-      if (parts[k].type == "ATTRIB") Drop("ATTRIB");
+    if (source_)
+      if (const DxfGroup* h = r.First(5))
+        if (const auto v = ParseHandle(h->value)) source_->entityHandles.push_back(*v);
     std::optional<Entity> e = Build(parts);
     if (!e) {
-      Drop(r.type == "POLYLINE" ? std::string_view("POLYLINE(メッシュ)") : r.type);
+      if (source_) {
+        const DxfGroup* h = r.First(5);
+        const auto handle = h ? ParseHandle(h->value) : std::nullopt;
+        drawing.AddKeptEntity(owner, Span(parts), handle.value_or(0));
+      } else {
+        Drop(r.type == "POLYLINE" ? std::string_view("POLYLINE(メッシュ)") : r.type);
+      }
       return;
     }
+    // Attribute values of a reference ride along with its groups; without them they are lost: say so.
+    if (!source_)
+      for (std::size_t k = 1; k < parts.size(); ++k)
+        if (parts[k].type == "ATTRIB") Drop("ATTRIB");
     ReadCommon(r, *e);
-    const ObjectId id = owner.empty() ? drawing.AddEntity(std::move(*e)) : drawing.AddEntityToBlock(owner, std::move(*e));
+    if (source_) e->raw = Span(parts);
+    const ObjectId id = drawing.AddLoadedEntity(owner, std::move(*e));
     if (id == kNoObject) Drop(r.type);
   }
 
@@ -322,7 +467,7 @@ class Loader {
 
   static Entity BuildLwPolyline(const Record& r) {
     Entity e = MakeLwPolyline({}, (r.Int(70) & 1) != 0, r.Real(38));
-    for (const DxfGroup& g : r.groups) {
+    for (const DxfGroup& g : GroupsOf{r}) {
       if (g.code == 10) e.vertices.push_back({{g.Number(), 0.0, 0.0}, 0.0});
       else if (g.code == 20 && !e.vertices.empty()) e.vertices.back().pt.y = g.Number();
       else if (g.code == 42 && !e.vertices.empty()) e.vertices.back().bulge = g.Number();
@@ -333,7 +478,7 @@ class Loader {
   static std::optional<Entity> BuildPolyline(const std::vector<Record>& parts) {
     const Record& r = parts.front();
     const int flags = r.Int(70);
-    if (flags & (16 | 64)) return std::nullopt;  // polygon and polyface meshes are not kept
+    if (flags & (16 | 64)) return std::nullopt;  // polygon and polyface meshes are not modelled
     const bool is3d = (flags & 8) != 0;
     Entity e = is3d ? MakePolyline3d({}, (flags & 1) != 0) : MakePolyline2d({}, (flags & 1) != 0, r.Real(30));
     for (std::size_t k = 1; k < parts.size(); ++k) {
@@ -363,7 +508,7 @@ class Loader {
 
   Entity BuildMText(const Record& r) const {
     std::string raw;
-    for (const DxfGroup& g : r.groups)
+    for (const DxfGroup& g : GroupsOf{r})
       if (g.code == 3 || g.code == 1) raw += g.value;
     double rotation = r.Real(50) * kDegToRad;
     if (r.Has(11)) {
@@ -385,12 +530,15 @@ class Loader {
 
   // Tables the entities name but the file did not define are added, so the drawing stays whole.
   void Finish() {
+    if (!drawing.FindLayer("0")) drawing.AddLayer(Layer{"0", 7, "Continuous", false, false, false, ""});
+    if (!drawing.FindLinetype("CONTINUOUS")) drawing.AddLinetype(Linetype{"Continuous", "Solid line", {}, ""});
+    if (!drawing.FindTextStyle("STANDARD")) drawing.AddTextStyle(TextStyle{"Standard", "txt", "", 0.0, 1.0, ""});
     std::set<std::string> linetypes;
     auto needLinetype = [&](const std::string& name) {
       if (!name.empty() && !SameName(name, "BYLAYER") && !SameName(name, "BYBLOCK")) linetypes.insert(name);
     };
     auto visit = [&](const Entity& e) {
-      if (!drawing.FindLayer(e.layer)) drawing.AddLayer(Layer{e.layer, 7, "CONTINUOUS", false, false, false, ""});
+      if (!drawing.FindLayer(e.layer)) drawing.AddLayer(Layer{e.layer, 7, "Continuous", false, false, false, ""});
       needLinetype(e.linetype);
       if (e.kind == EntityKind::Text && !drawing.FindTextStyle(e.style)) drawing.AddTextStyle(TextStyle{e.style, "txt", "", 0.0, 1.0, ""});
     };
@@ -401,24 +549,50 @@ class Loader {
     for (const std::string& name : linetypes)
       if (!drawing.FindLinetype(name) && !drawing.LoadLinetype(name)) drawing.AddLinetype(Linetype{name, "", {}, ""});
 
-    if (!handseed_.empty()) {
-      std::uint64_t seed = 0;
-      std::istringstream in(handseed_);
-      if (in >> std::hex >> seed) drawing.RaiseHandleSeed(seed);
-    }
+    if (const auto seed = ParseHandle(handseed_)) drawing.RaiseHandleSeed(*seed);
     drawing.fileInfo.acadver = acadver_;
     drawing.fileInfo.codepage = dwgcodepage_;
     if (insunits_) drawing.fileInfo.insunits = *insunits_;
     // Only a positive scale is taken; anything else leaves the default of 1.
     if (const auto scale = ParseNumber(ltscale_); scale && *scale > 0.0) drawing.SetVariable("LTSCALE", ltscale_);
+    if (source_) {
+      // Block records without a block are kept as read.
+      if (!blockRecords_.empty())
+        for (DxfRawTable& t : source_->tables)
+          if (t.name == "BLOCK_RECORD")
+            for (const auto& [name, raw] : blockRecords_) t.entries.push_back(raw);
+      std::sort(source_->handles.begin(), source_->handles.end());
+      source_->lineEnd = reader_.LineEnd();
+      source_->acadver = acadver_;
+      source_->dwgcodepage = dwgcodepage_;
+      source_->codepage = codepage_;
+      if (const DxfRawTable* t = source_->FindTable("BLOCK_RECORD"))
+        for (const RawGroups& entry : t->entries) {
+          std::string name, handle;
+          ForEachRawGroup(source_->Bytes(entry), source_->lineEnd, [&](int code, std::string_view value) {
+            if (code == 2) name = std::string(value);
+            else if (code == 5) handle = std::string(value);
+            return true;
+          });
+          if (SameName(name, "*Model_Space")) source_->modelSpaceRecord = handle;
+        }
+    }
     drawing.MarkLoaded();
     drawing.ClearUndo();
     drawing.SetUndoRecording(true);
   }
 
-  const Groups& g_;
+  DxfGroupReader reader_;
+  std::optional<DxfGroup> current_;
+  std::size_t lastNext_ = 0;
+  int lastLine_ = 1;
+  std::vector<DxfGroup> pool_;
+  std::vector<Record> parts_;
   DxfLoadResult& result_;
-  std::size_t i_ = 0;
+  DxfSource* candidate_;
+  DxfSource* source_ = nullptr;  // set once the header shows a file worth keeping
+  bool lossless_ = false;
+  std::map<std::string, RawGroups> blockRecords_;  // user blocks' records until their block is read
   std::string acadver_, dwgcodepage_, handseed_, ltscale_;
   std::optional<int> insunits_;
   DxfCodepage codepage_ = DxfCodepage::Unknown;
@@ -426,6 +600,32 @@ class Loader {
 
 std::string FailureText(std::string_view file, int line, std::string_view what) {
   return "DXF の読み込みに失敗しました: " + std::string(file) + " の " + std::to_string(line) + " 行目: " + std::string(what);
+}
+
+// Loads from text that the source (when given) owns already, so the kept groups point into it.
+DxfLoadResult LoadText(std::string_view content, std::string_view displayName, std::shared_ptr<DxfSource> source) {
+  DxfLoadResult result;
+  if (content.starts_with("AutoCAD Binary DXF")) {
+    result.error = "DXF の読み込みに失敗しました: " + std::string(displayName) +
+                   ": バイナリ形式の DXF には対応していません。ASCII 形式で保存し直してください";
+    return result;
+  }
+  if (content.starts_with("AC10") || content.starts_with("AC1.")) {
+    result.error = "DXF の読み込みに失敗しました: " + std::string(displayName) + ": DXF ではありません (DWG ファイルのようです)";
+    return result;
+  }
+  Loader loader(content, result, source.get());
+  try {
+    loader.Run();
+  } catch (const LoadError& e) {
+    result.error = FailureText(displayName, e.line, e.what);
+    result.droppedKinds.clear();
+    result.paperSpaceSkipped = 0;
+    return result;
+  }
+  if (loader.Lossless()) loader.drawing.SetSource(std::move(source));
+  result.drawing.emplace(std::move(loader.drawing));
+  return result;
 }
 
 }  // namespace
@@ -441,32 +641,9 @@ std::string DxfLoadResult::DroppedMessage() const {
 }
 
 DxfLoadResult LoadDxfFromString(std::string_view content, std::string_view displayName) {
-  DxfLoadResult result;
-  if (content.starts_with("AutoCAD Binary DXF")) {
-    result.error = "DXF の読み込みに失敗しました: " + std::string(displayName) +
-                   ": バイナリ形式の DXF には対応していません。ASCII 形式で保存し直してください";
-    return result;
-  }
-  if (content.starts_with("AC10") || content.starts_with("AC1.")) {
-    result.error = "DXF の読み込みに失敗しました: " + std::string(displayName) + ": DXF ではありません (DWG ファイルのようです)";
-    return result;
-  }
-  const DxfTokens tokens = TokenizeDxf(content);
-  if (!tokens.ok()) {
-    result.error = FailureText(displayName, tokens.errorLine, tokens.error);
-    return result;
-  }
-  Loader loader(tokens.groups, result);
-  try {
-    loader.Run();
-  } catch (const LoadError& e) {
-    result.error = FailureText(displayName, e.line, e.what);
-    result.droppedKinds.clear();
-    result.paperSpaceSkipped = 0;
-    return result;
-  }
-  result.drawing.emplace(std::move(loader.drawing));
-  return result;
+  auto source = std::make_shared<DxfSource>();
+  source->text.assign(content);
+  return LoadText(source->text, displayName, source);
 }
 
 DxfLoadResult LoadDxf(const std::filesystem::path& path) {
@@ -478,8 +655,9 @@ DxfLoadResult LoadDxf(const std::filesystem::path& path) {
                    (std::filesystem::exists(path, ec) ? ": ファイルを開けません" : ": ファイルがありません");
     return result;
   }
-  const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  DxfLoadResult result = LoadDxfFromString(content, path.string());
+  auto source = std::make_shared<DxfSource>();
+  source->text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  DxfLoadResult result = LoadText(source->text, path.string(), source);
   if (result.drawing) result.drawing->SetSourcePath(std::filesystem::absolute(path).lexically_normal().string());
   return result;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -13,7 +14,33 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-std::optional<double> ParseReal(std::string_view s) {
+// Group codes are short: parsing them by hand beats from_chars' generality on the hot path.
+std::optional<int> ParseCode(std::string_view s) {
+  bool negative = false;
+  std::size_t i = 0;
+  if (!s.empty() && s[0] == '-') {
+    negative = true;
+    i = 1;
+  }
+  if (i >= s.size() || s.size() - i > 5) return std::nullopt;
+  int v = 0;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + (c - '0');
+  }
+  return negative ? -v : v;
+}
+
+}  // namespace
+
+std::string_view TrimDxf(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::optional<double> ParseDxfReal(std::string_view s) {
   s = TrimDxf(s);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty()) return std::nullopt;
@@ -23,7 +50,7 @@ std::optional<double> ParseReal(std::string_view s) {
   return v;
 }
 
-std::optional<long long> ParseInteger(std::string_view s) {
+std::optional<long long> ParseDxfInteger(std::string_view s) {
   s = TrimDxf(s);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty()) return std::nullopt;
@@ -31,46 +58,9 @@ std::optional<long long> ParseInteger(std::string_view s) {
   const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (ec == std::errc() && ptr == s.data() + s.size()) return v;
   // Some writers put "1.0" where an integer belongs; accept it when it is whole.
-  const auto real = ParseReal(s);
+  const auto real = ParseDxfReal(s);
   if (real && std::floor(*real) == *real && std::fabs(*real) < 9.0e15) return static_cast<long long>(*real);
   return std::nullopt;
-}
-
-// Hands out lines one at a time: LF ends a line (a CR before it is dropped); files with CR alone end
-// their lines with CR.
-class LineCursor {
- public:
-  explicit LineCursor(std::string_view content)
-      : content_(content),
-        end_(content.find('\n') == std::string_view::npos && content.find('\r') != std::string_view::npos ? '\r'
-                                                                                                          : '\n') {}
-  bool AtEnd() const { return pos_ >= content_.size(); }
-  int Number() const { return number_; }  // of the line Next() will return
-  std::string_view Next() {
-    std::size_t next = content_.find(end_, pos_);
-    if (next == std::string_view::npos) next = content_.size();
-    std::string_view line = content_.substr(pos_, next - pos_);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    pos_ = next + 1;
-    ++number_;
-    return line;
-  }
-  // True when nothing but blank lines is left.
-  bool OnlyBlanksLeft() const { return TrimDxf(content_.substr(std::min(pos_, content_.size()))).empty(); }
-
- private:
-  std::string_view content_;
-  char end_;
-  std::size_t pos_ = 0;
-  int number_ = 1;
-};
-
-}  // namespace
-
-std::string_view TrimDxf(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
 }
 
 DxfValueKind DxfValueKindOf(int code) {
@@ -84,56 +74,98 @@ DxfValueKind DxfValueKindOf(int code) {
   return DxfValueKind::Text;
 }
 
-double DxfGroup::Number() const { return ParseReal(value).value_or(0.0); }
+double DxfGroup::Number() const { return ParseDxfReal(value).value_or(0.0); }
 
 int DxfGroup::Integer() const {
-  const long long v = ParseInteger(value).value_or(0);
+  const long long v = ParseDxfInteger(value).value_or(0);
   if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
   if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
   return static_cast<int>(v);
 }
 
-DxfTokens TokenizeDxf(std::string_view content) {
-  DxfTokens out;
+DxfGroupReader::DxfGroupReader(std::string_view content) : content_(content) {
   // Some writers start a UTF-8 file with a byte-order mark; it is no part of the first group code.
-  if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
-  // Roughly one group per 14 bytes in typical files; a guess that saves most regrowth.
-  out.groups.reserve(content.size() / 14 + 16);
-  LineCursor lines(content);
-  auto fail = [&out](int line, std::string what) {
-    out.error = std::move(what);
-    out.errorLine = line;
-    return out;
-  };
-  int lastLine = 0;
-  while (!lines.AtEnd()) {
-    const int codeLine = lines.Number();
-    const std::string_view codeText = TrimDxf(lines.Next());
-    lastLine = codeLine;
+  if (content_.starts_with("\xEF\xBB\xBF")) pos_ = 3;
+  // A file whose lines end with CR alone has no LF in its first lines; one look at the start decides.
+  const std::string_view head = content_.substr(0, 4096);
+  if (head.find('\n') == std::string_view::npos && head.find('\r') != std::string_view::npos) end_ = '\r';
+}
+
+std::string_view DxfGroupReader::NextLine() {
+  const char* base = content_.data();
+  const void* hit = std::memchr(base + pos_, end_, content_.size() - pos_);
+  const std::size_t next = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - base) : content_.size();
+  std::string_view line(base + pos_, next - pos_);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  pos_ = std::min(next + 1, content_.size());
+  ++number_;
+  return line;
+}
+
+bool DxfGroupReader::Fail(int line, std::string what) {
+  failed_ = true;
+  error_ = std::move(what);
+  errorLine_ = line;
+  return false;
+}
+
+std::optional<DxfGroup> DxfGroupReader::Next() {
+  if (failed_ || sawEof_) return std::nullopt;
+  while (true) {
+    if (pos_ >= content_.size()) {
+      Fail(std::max(1, number_ - 1), "EOF がありません（ファイルが途中で切れています）");
+      return std::nullopt;
+    }
+    const std::size_t start = pos_;
+    const int codeLine = number_;
+    const std::string_view codeText = TrimDxf(NextLine());
     if (codeText.empty()) {
       // Blank lines after the last group are harmless; a blank code line elsewhere is not.
-      if (lines.OnlyBlanksLeft()) break;
-      return fail(codeLine, "グループコードの行が空です");
+      if (TrimDxf(content_.substr(pos_)).empty()) {
+        Fail(codeLine, "EOF がありません（ファイルが途中で切れています）");
+        return std::nullopt;
+      }
+      Fail(codeLine, "グループコードの行が空です");
+      return std::nullopt;
     }
-    int code = 0;
-    const auto [ptr, ec] = std::from_chars(codeText.data(), codeText.data() + codeText.size(), code);
-    if (ec != std::errc() || ptr != codeText.data() + codeText.size() || code < -5 || code > 1071)
-      return fail(codeLine, "グループコードが整数ではありません: \"" + std::string(codeText.substr(0, 40)) + "\"");
-    if (lines.AtEnd()) return fail(codeLine, "グループコードの後に値の行がありません（ファイルが途中で切れています）");
-    std::string_view value = lines.Next();
-    lastLine = codeLine + 1;
-    const DxfValueKind kind = DxfValueKindOf(code);
-    if (!(code == 1 || code == 3)) value = TrimDxf(value);
-    if (kind == DxfValueKind::Real && !ParseReal(value))
-      return fail(codeLine + 1, "グループ " + std::to_string(code) + " の値が数値ではありません: \"" +
-                                    std::string(value.substr(0, 40)) + "\"");
-    if (kind == DxfValueKind::Integer && !ParseInteger(value))
-      return fail(codeLine + 1, "グループ " + std::to_string(code) + " の値が整数ではありません: \"" +
-                                    std::string(value.substr(0, 40)) + "\"");
-    out.groups.push_back(DxfGroup{code, value, codeLine});
-    if (code == 0 && value == "EOF") return out;
+    const std::optional<int> code = ParseCode(codeText);
+    if (!code || *code < -5 || *code > 1071) {
+      Fail(codeLine, "グループコードが整数ではありません: \"" + std::string(codeText.substr(0, 40)) + "\"");
+      return std::nullopt;
+    }
+    if (pos_ >= content_.size()) {
+      Fail(codeLine, "グループコードの後に値の行がありません（ファイルが途中で切れています）");
+      return std::nullopt;
+    }
+    std::string_view value = NextLine();
+    if (!(*code == 1 || *code == 3)) value = TrimDxf(value);
+    const DxfValueKind kind = DxfValueKindOf(*code);
+    if (kind == DxfValueKind::Real && !ParseDxfReal(value)) {
+      Fail(codeLine + 1, "グループ " + std::to_string(*code) + " の値が数値ではありません: \"" +
+                             std::string(value.substr(0, 40)) + "\"");
+      return std::nullopt;
+    }
+    if (kind == DxfValueKind::Integer && !ParseDxfInteger(value)) {
+      Fail(codeLine + 1, "グループ " + std::to_string(*code) + " の値が整数ではありません: \"" +
+                             std::string(value.substr(0, 40)) + "\"");
+      return std::nullopt;
+    }
+    if (*code == 0 && value == "EOF") sawEof_ = true;
+    return DxfGroup{*code, value, codeLine, start, pos_};
   }
-  return fail(lastLine == 0 ? 1 : lastLine, "EOF がありません（ファイルが途中で切れています）");
+}
+
+DxfTokens TokenizeDxf(std::string_view content) {
+  DxfTokens out;
+  // Roughly one group per 14 bytes in typical files; a guess that saves most regrowth.
+  out.groups.reserve(content.size() / 14 + 16);
+  DxfGroupReader reader(content);
+  while (auto g = reader.Next()) out.groups.push_back(*g);
+  if (!reader.AtEof()) {
+    out.error = reader.error();
+    out.errorLine = reader.errorLine();
+  }
+  return out;
 }
 
 }  // namespace tovi

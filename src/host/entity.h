@@ -51,6 +51,16 @@ struct PolyVertex {
   friend bool operator==(const PolyVertex&, const PolyVertex&) = default;
 };
 
+// The groups an object was read from: a byte range of the drawing's source text (see DxfSource),
+// so that a save writes back what the host does not model. Empty for objects made after loading.
+struct RawGroups {
+  std::uint64_t offset = 0;
+  std::uint32_t size = 0;
+  // For an entity: its modelled values changed since loading, so a save merges them into the groups.
+  bool edited = false;
+  bool empty() const { return size == 0; }
+};
+
 struct Entity {
   EntityKind kind = EntityKind::Line;
 
@@ -104,6 +114,9 @@ struct Entity {
   // INSERT.
   std::string blockName;
   TAcadPoint scale{1.0, 1.0, 1.0};
+
+  // The groups as read (a loaded entity only): what the host does not model rides along with them.
+  RawGroups raw;
 
   const char* ObjectName() const { return ObjectNameOf(kind); }
   const char* DxfName() const { return DxfNameOf(kind); }

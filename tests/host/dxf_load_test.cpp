@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "建物", "日影図 ソ表", "", 0},
         FixtureCase{"r2018_utf8.dxf", "AC1032",
                     {{"AcDbText", 1}, {"AcDbPoint", 1}, {"AcDbFace", 1}},
-                    "敷地", "日影", "保持されない図形: HATCH 2, SPLINE 1", 1}),
+                    "敷地", "日影", "", 0}),
     [](const testing::TestParamInfo<FixtureCase>& p) {
       std::string n = p.param.file;
       return n.substr(0, n.find('.'));

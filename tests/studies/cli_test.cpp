@@ -45,15 +45,16 @@ TEST_F(CliTest, InfoCountsByKindAndLayer) {
   EXPECT_EQ(out.str(),
             "group\tname\tcount\n"
             "kind\tCIRCLE\t1\n"
+            "kind\tHATCH\t1\n"
             "kind\tLINE\t1\n"
             "kind\tLWPOLYLINE\t2\n"
             "kind\tTEXT\t1\n"
-            "layer\t0\t1\n"
+            "layer\t0\t2\n"
             "layer\t建物\t3\n"
             "layer\t敷地\t1\n"
-            "total\t\t5\n");
-  // The hatch is not kept: the user is told, as a message box would.
-  EXPECT_NE(err.str().find("message: 保持されない図形: HATCH 1"), std::string::npos) << err.str();
+            "total\t\t6\n");
+  // The hatch is kept as read, so nothing is lost and there is nothing to warn about.
+  EXPECT_EQ(err.str().find("保持されない図形"), std::string::npos) << err.str();
 }
 
 TEST_F(CliTest, BadUsageAndInputExitWithTwo) {

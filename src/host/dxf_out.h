@@ -1,0 +1,84 @@
+// Group output for the DXF writers: a sink that takes code/value pairs, the text form of values, and the
+// groups of modelled entities and table records.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "host/drawing.h"
+#include "host/dxf_text.h"
+
+namespace tovi {
+
+class GroupSink {
+ public:
+  explicit GroupSink(DxfCodepage codepage) : codepage_(codepage) {}
+  virtual ~GroupSink() = default;
+  virtual void Group(int code, std::string_view value) = 0;
+
+  DxfCodepage codepage() const { return codepage_; }
+  void Str(int code, std::string_view utf8);  // in the file's encoding
+  void Int(int code, long long v);
+  void Real(int code, double v);  // shortest text that reads back the same number
+  void Point(int code, const TAcadPoint& p, bool withZ = true);
+  void Normal(const TAcadPoint& n);  // only when not +Z
+
+ private:
+  DxfCodepage codepage_;
+};
+
+// The file text: codes right-aligned in three columns as AutoCAD writes them.
+class DxfTextSink final : public GroupSink {
+ public:
+  DxfTextSink(DxfCodepage codepage, std::string_view newline = "\n") : GroupSink(codepage), newline_(newline) {}
+  void Group(int code, std::string_view value) override;
+  // Bytes of whole groups, already in the file's form, copied as they are.
+  void Verbatim(std::string_view bytes) { text_ += bytes; }
+  std::string& Text() { return text_; }
+  std::string_view Newline() const { return newline_; }
+
+ private:
+  std::string newline_;
+  std::string text_;
+};
+
+// Groups collected for merging into groups as read.
+class GroupList final : public GroupSink {
+ public:
+  explicit GroupList(DxfCodepage codepage) : GroupSink(codepage) {}
+  void Group(int code, std::string_view value) override { groups.emplace_back(code, std::string(value)); }
+  std::vector<std::pair<int, std::string>> groups;
+};
+
+// Hands out a fresh handle text each call.
+using NewHandleFn = std::function<std::string()>;
+// The next handle of `space` that nothing in the drawing holds, as text.
+std::string TakeHandle(HandleSpace& space, const Drawing& drawing);
+
+// A modelled entity's groups (a POLYLINE with its VERTEX and SEQEND records). A text of several
+// lines, or any text when `asMText`, goes out as MTEXT.
+void WriteEntityGroups(GroupSink& o, const Entity& e, std::string_view handle, std::string_view owner,
+                       const NewHandleFn& newHandle, bool asMText = false);
+
+// Table records as the host makes them.
+void WriteLayerRecord(GroupSink& o, const Layer& l, std::string_view handle, std::string_view owner,
+                      std::string_view plotStyle);
+void WriteLinetypeRecord(GroupSink& o, const Linetype& lt, std::string_view handle, std::string_view owner);
+void WriteStyleRecord(GroupSink& o, const TextStyle& s, std::string_view handle, std::string_view owner);
+void WriteBlockRecord(GroupSink& o, std::string_view name, std::string_view handle, std::string_view owner,
+                      std::string_view layout);
+// BLOCK (with its name and base) or ENDBLK.
+void WriteBlockBegin(GroupSink& o, std::string_view name, const TAcadPoint& base, std::string_view handle,
+                     std::string_view record, bool paper);
+void WriteBlockEnd(GroupSink& o, std::string_view handle, std::string_view record, bool paper);
+
+bool IsDefaultLinetypeName(std::string_view name);
+
+// The drawing's global linetype scale (LTSCALE); a value that does not read as a positive number is 1.
+double DrawingLinetypeScale(const Drawing& drawing);
+
+}  // namespace tovi
