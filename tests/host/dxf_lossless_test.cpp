@@ -117,8 +117,10 @@ TEST_P(DxfLosslessTest, EditedEntitiesKeepWhatTheHostDoesNotModel) {
         Layer walls = *d.FindLayer("Walls");
         walls.color = 4;
         d.SetLayer(walls);
+        d.SetVariable("LTSCALE", "2.5");
       },
       "edited.dxf");
+  EXPECT_EQ(after.header.at("$LTSCALE").front().second, "2.5");
   auto value = [&](const std::string& handle, int code, int nth = 0) {
     for (const auto& [c, v] : after.byHandle.at(handle))
       if (c == code && nth-- == 0) return v;
