@@ -51,7 +51,7 @@ KeptEntityInfo DescribeKept(const Drawing& drawing, ObjectId id) {
     else if (code == 8) info.layer = DecodeDxfString(value, source->codepage);
     return info.layer.empty();
   });
-  if (info.layer.empty()) info.layer = "0";
+  if (info.layer.empty()) info.layer.assign(1, '0');
   return info;
 }
 
@@ -67,10 +67,9 @@ std::optional<std::uint64_t> ParseHandle(std::string_view s) {
 std::string FormatHandle(std::uint64_t handle) {
   char buf[24];
   const auto res = std::to_chars(buf, buf + sizeof buf, handle, 16);
-  std::string s(buf, res.ptr);
-  for (char& c : s)
-    if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
-  return s;
+  for (char* c = buf; c != res.ptr; ++c)
+    if (*c >= 'a' && *c <= 'f') *c = static_cast<char>(*c - 'a' + 'A');
+  return std::string(buf, static_cast<std::size_t>(res.ptr - buf));
 }
 
 }  // namespace tovi

@@ -168,7 +168,7 @@ TEST_P(DxfLosslessTest, NewThingsGetFreshHandlesAndTheirOwners) {
       [](Drawing& d) {
         d.AddLayer(Layer{"TOVI_JIKOKU", 1, "Continuous"});
         d.AddLinetype(Linetype{"TOVI_DASH", "", {5, -2}});
-        d.AddTextStyle(TextStyle{"新書体", "msmincho.ttc"});
+        d.AddTextStyle(TextStyle{"新書体", "msmincho.ttc", "", 0.0, 1.0, ""});
         d.AddBlock("TOVI_1", {});
         d.AddEntityToBlock("TOVI_1", MakeCircle({}, 100));
         Entity outline = MakeLwPolyline({{{0, 0, 0}, 0}, {{10, 0, 0}, 0}, {{10, 10, 0}, 0}}, true);
@@ -199,8 +199,11 @@ TEST_P(DxfLosslessTest, NewThingsGetFreshHandlesAndTheirOwners) {
     for (const auto& [c, v] : after.byHandle.at(h))
       if (c == 330 && owner.empty()) owner = v;
     const std::string type = after.typeOf.at(h);
-    if (type == "LWPOLYLINE" || type == "TEXT" || type == "INSERT") EXPECT_EQ(owner, modelRecord) << type;
-    if (type == "CIRCLE" || type == "BLOCK" || type == "ENDBLK") EXPECT_EQ(owner, newRecord) << type;
+    if (type == "LWPOLYLINE" || type == "TEXT" || type == "INSERT") {
+      EXPECT_EQ(owner, modelRecord) << type;
+    } else if (type == "CIRCLE" || type == "BLOCK" || type == "ENDBLK") {
+      EXPECT_EQ(owner, newRecord) << type;
+    }
   }
   EXPECT_EQ(kinds, (std::map<std::string, int>{{"BLOCK", 1}, {"BLOCK_RECORD", 1}, {"CIRCLE", 1}, {"ENDBLK", 1},
                                                {"INSERT", 1}, {"LAYER", 1}, {"LTYPE", 1}, {"LWPOLYLINE", 1},
