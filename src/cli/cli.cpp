@@ -288,10 +288,14 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     err << "tovi-cli: " << error << '\n';
     return kExitBadInput;
   }
-  if (!o.output.empty() && !o.results.empty() && SameFile(o.output, o.results)) {
-    err << "tovi-cli: -o と --results に同じファイルは指定できません\n";
-    return kExitBadInput;
-  }
+  // Two outputs to one file would leave only the second.
+  const std::pair<const char*, const std::string*> outputs[] = {{"-o", &o.output}, {"--results", &o.results}, {"--svg", &o.svg}};
+  for (std::size_t i = 0; i < std::size(outputs); ++i)
+    for (std::size_t k = i + 1; k < std::size(outputs); ++k)
+      if (!outputs[i].second->empty() && !outputs[k].second->empty() && SameFile(*outputs[i].second, *outputs[k].second)) {
+        err << "tovi-cli: " << outputs[i].first << " と " << outputs[k].first << " に同じファイルは指定できません\n";
+        return kExitBadInput;
+      }
   ScriptedUser user;
   if (!QueueAnswers(o, user, error)) {
     err << "tovi-cli: " << error << '\n';

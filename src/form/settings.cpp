@@ -1,6 +1,8 @@
 // The settings file's keys, their defaults and the controls they restore, read and written in one order.
 #include "form/settings.h"
 
+#include "fileio/atomic_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -317,56 +319,17 @@ bool WriteSettings(const std::filesystem::path& path, const Controls& controls, 
 }
 
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view content, std::string* error) {
-  const auto fail = [&](const std::string& what) {
-    if (error) *error = what + " " + path.string() + ": " + std::strerror(errno);
-    return false;
-  };
-  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  const std::filesystem::path target = FollowLinks(path);
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) {
     if (error) *error = "cannot create " + folder.string() + ": " + ec.message();
     return false;
   }
-  std::string pattern = (folder / (path.filename().string() + ".tmp-XXXXXX")).string();
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return fail("cannot create a temporary file for");
-  const auto abandon = [&](const std::string& what) {
-    const int saved = errno;
-    ::close(fd);
-    ::unlink(pattern.c_str());
-    errno = saved;
-    return fail(what);
-  };
-  // mkstemp makes the file private; keep the mode of the file it replaces, else the usual one.
-  struct stat old {};
-  ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
-  for (std::size_t done = 0; done < content.size();) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return abandon("cannot write");
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) return abandon("cannot flush");
-  if (::close(fd) != 0) {
-    ::unlink(pattern.c_str());
-    return fail("cannot close");
-  }
-  if (::rename(pattern.c_str(), path.c_str()) != 0) {
-    const int saved = errno;
-    ::unlink(pattern.c_str());
-    errno = saved;
-    return fail("cannot replace");
-  }
-  // Make the rename itself durable; a failure here loses nothing that was there before.
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
+  const std::string why = tovi::WriteFileAtomically(target, content);
+  if (!why.empty() && error) *error = "cannot write " + path.string() + ": " + why;
+  return why.empty();
 }
 
 }  // namespace tovi

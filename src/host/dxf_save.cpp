@@ -13,6 +13,7 @@
 #include <set>
 #include <system_error>
 
+#include "fileio/atomic_file.h"
 #include "host/dxf.h"
 #include "host/dxf_writers.h"
 
@@ -31,58 +32,6 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   if (ec) return false;
   const auto cb = std::filesystem::weakly_canonical(b, ec);
   return !ec && ca == cb;
-}
-
-// Writes the bytes to a fresh temporary file beside `path`, syncs it and renames it over `path`.
-std::string WriteAtomically(const std::filesystem::path& path, const std::string& bytes) {
-  std::filesystem::path dir = path.parent_path();
-  if (dir.empty()) dir = ".";
-  std::string tmpl = (path.string() + ".tmp-XXXXXX");
-  const int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) return SaveFailure(path, std::strerror(errno));
-  const std::string tmp = tmpl;
-  auto abandon = [&](int err) {
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    return SaveFailure(path, std::strerror(err));
-  };
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return abandon(errno);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  // mkstemp makes the file private; a drawing keeps the mode of the file it replaces, or gets the
-  // usual one.
-  struct stat old {};
-  if (::stat(path.c_str(), &old) == 0) {
-    ::fchmod(fd, old.st_mode & 07777);
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-  }
-  if (::fsync(fd) != 0) return abandon(errno);
-  if (::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(tmp.c_str());
-    return SaveFailure(path, std::strerror(err));
-  }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(tmp.c_str());
-    return SaveFailure(path, std::strerror(err));
-  }
-  // The rename is durable once the folder's entry is on disk too.
-  const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
-  return "";
 }
 
 }  // namespace
@@ -122,7 +71,7 @@ DxfSaveResult SaveDxf(const Drawing& drawing, const std::filesystem::path& path,
     return result;
   }
   const DxfWriteOutput out = Write(drawing, options);
-  result.error = WriteAtomically(path, out.text);
+  if (const std::string why = WriteFileAtomically(path, out.text); !why.empty()) result.error = SaveFailure(path, why);
   result.ok = result.error.empty();
   result.danglingReferencesSkipped = out.danglingSkipped;
   if (result.ok) result.entitiesWritten = out.entitiesWritten;

@@ -3,6 +3,8 @@
 // into the picture with y pointing up as in the drawing.
 #include "host/svg_render.h"
 
+#include "fileio/atomic_file.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -471,15 +473,10 @@ std::string RenderSvg(const Drawing& drawing, const SvgOptions& options) {
 }
 
 bool SaveSvg(const Drawing& drawing, const std::filesystem::path& path, std::string* error, const SvgOptions& options) {
-  const std::string text = RenderSvg(drawing, options);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) {
-    if (error) *error = "SVG を書き込めません: " + path.string();
-    return false;
-  }
-  return true;
+  // Written like the drawing: a full disk leaves the old picture, not a cut one.
+  const std::string why = WriteFileAtomically(path, RenderSvg(drawing, options));
+  if (!why.empty() && error) *error = "SVG を書き込めません: " + path.string() + ": " + why;
+  return why.empty();
 }
 
 }  // namespace tovi

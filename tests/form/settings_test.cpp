@@ -233,6 +233,19 @@ TEST(WriteFileAtomically, CreatesTheFolderAndReplacesTheFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path.parent_path()), {}), 1);
 }
 
+TEST(WriteFileAtomically, ALinkStaysALinkAndItsTargetKeepsItsMode) {
+  testing::TempDir dir;
+  std::filesystem::create_directories(dir / "real");
+  testing::WriteBytes(dir / "real" / "tovi.ini", "old");
+  std::filesystem::permissions(dir / "real" / "tovi.ini", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::filesystem::create_symlink("real/tovi.ini", dir / "tovi.ini");
+  ASSERT_TRUE(WriteFileAtomically(dir / "tovi.ini", "new", nullptr));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "tovi.ini"));
+  EXPECT_EQ(testing::ReadBytes(dir / "real" / "tovi.ini"), "new");
+  EXPECT_EQ(std::filesystem::status(dir / "real" / "tovi.ini").permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
 TEST(WriteFileAtomically, FailedReplaceLeavesNoPartialFile) {
   testing::TempDir dir;
   // A folder in the file's place cannot be renamed over.

@@ -79,6 +79,10 @@ TEST_F(CliTest, BadUsageAndInputExitWithTwo) {
       {"bad selection", {copy, "--select", "everything"}, "everything"},
       {"bad pick", {copy, "--pick", "1"}, "\"1\""},
       {"missing ini", {copy, "--ini", (dir / "none.ini").string()}, "none.ini"},
+      {"drawing and picture in one file", {copy, "-o", (dir / "a.dxf").string(), "--svg", (dir / "a.dxf").string()},
+       "-o と --svg に同じファイル"},
+      {"results and picture in one file", {copy, "--results", (dir / "r").string(), "--svg", (dir / "." / "r").string()},
+       "--results と --svg に同じファイル"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -120,6 +124,27 @@ TEST_F(CliTest, SavesTheDrawingAndTheAddedEntities) {
   ASSERT_TRUE(all.ok() && added.ok());
   EXPECT_EQ(all.drawing->ModelSpace().size(), 5u);
   EXPECT_TRUE(added.drawing->ModelSpace().empty());  // info adds nothing
+}
+
+// Outputs named through symbolic links replace the files the links point to, with their permissions, and
+// the links stay links; the picture is written atomically like the drawing.
+TEST_F(CliTest, OutputsThroughLinksReplaceTheirTargets) {
+  fs::create_directories(dir / "real");
+  for (const char* name : {"out.dxf", "out.svg"}) {
+    std::ofstream(dir / "real" / name) << "old";
+    fs::permissions(dir / "real" / name, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink(dir / "real" / name, dir / name);
+  }
+  ASSERT_EQ(Run({copy, "info", "-o", (dir / "out.dxf").string(), "--svg", (dir / "out.svg").string()}), kExitOk)
+      << err.str();
+  for (const char* name : {"out.dxf", "out.svg"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(fs::is_symlink(dir / name));
+    EXPECT_GT(fs::file_size(dir / "real" / name), 3u);
+    EXPECT_EQ(fs::status(dir / "real" / name).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), fs::directory_iterator()), 2) << "no temporary left";
 }
 
 TEST(CliRegistryTest, CommandsComeFromTheRegistry) {

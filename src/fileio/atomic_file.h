@@ -1,0 +1,20 @@
+// Writing a file so that a failure half way never leaves it cut short: a temporary file beside it,
+// synced, then renamed over it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tovi {
+
+// The file `path` stands for once symbolic links are followed (a link whose target does not exist yet
+// gives that target); the path itself when it is no link. A loop of links gives the path itself.
+std::filesystem::path FollowLinks(const std::filesystem::path& path);
+
+// Replaces the file at `path` by `bytes` atomically. A symbolic link is followed, so its target is what
+// is replaced and the link stays; the file keeps its permissions (a new one gets the usual ones).
+// Returns "" on success, else the system's reason. The folder must exist.
+std::string WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace tovi
