@@ -1,6 +1,8 @@
 // Plan rendering of the drawing: outlines come from the host's plan geometry, texts are laid out here.
 #include "app/drawing_renderer.h"
 
+#include "host/block_budget.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
@@ -18,7 +20,6 @@ namespace tovi {
 namespace {
 
 // References nested deeper than this are not drawn: a block that contains itself would never end.
-constexpr int kMaxBlockDepth = 16;
 // Texts smaller than this on screen are not worth their layout.
 constexpr double kMinTextPixels = 1.0;
 // The size the text font is laid out at before it is scaled to the text's height.
@@ -30,6 +31,7 @@ struct Context {
   QPainter& painter;
   const Drawing& drawing;
   const RenderOptions& options;
+  BlockBudget& budget;  // references opened by this paint
 };
 
 QFont CadTextFont() {
@@ -125,7 +127,7 @@ void PaintEntity(const Context& ctx, const Entity& e, const QTransform& toScreen
 void PaintInsert(const Context& ctx, const Entity& e, const QTransform& toScreen, const Inherited& inherited,
                  bool highlight, int depth) {
   const BlockDef* block = ctx.drawing.FindBlock(e.blockName);
-  if (block == nullptr || depth >= kMaxBlockDepth) return;
+  if (block == nullptr || depth >= kMaxBlockDepth || !ctx.budget.Take()) return;
   QTransform local;
   local.translate(e.position.x, e.position.y);
   local.rotateRadians(e.rotation);
@@ -182,13 +184,22 @@ void PaintDrawing(QPainter& painter, const Drawing& drawing, const ViewTransform
   painter.fillRect(QRectF(QPointF(0, 0), view.viewport()), CanvasBackground(options.theme));
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setRenderHint(QPainter::TextAntialiasing, true);
-  const Context ctx{painter, drawing, options};
+  BlockBudget budget;
+  const Context ctx{painter, drawing, options, budget};
   const QTransform toScreen = view.ToScreen();
   for (ObjectId id : drawing.ModelSpace()) {
     const Entity* e = drawing.Find(id);
     if (e == nullptr) continue;
     const bool highlight = options.highlighted != nullptr && options.highlighted->count(id) != 0;
     PaintEntity(ctx, *e, toScreen, Inherited{}, highlight, 0);
+  }
+  if (budget.Cut()) {
+    // Said on the picture itself, which is what it concerns.
+    painter.save();
+    painter.resetTransform();
+    painter.setPen(options.theme == CanvasTheme::Dark ? QColor(255, 200, 80) : QColor(160, 80, 0));
+    painter.drawText(QPointF(8, 18), QString::fromUtf8(kBlocksCutMessage));
+    painter.restore();
   }
 }
 
@@ -197,7 +208,8 @@ void PaintLooseEntity(QPainter& painter, const Drawing& drawing, const ViewTrans
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setRenderHint(QPainter::TextAntialiasing, true);
-  const Context ctx{painter, drawing, options};
+  BlockBudget budget;
+  const Context ctx{painter, drawing, options, budget};
   const bool highlight = id != kNoObject && options.highlighted != nullptr && options.highlighted->count(id) != 0;
   PaintEntity(ctx, e, view.ToScreen(), Inherited{}, highlight, 0);
   painter.restore();

@@ -368,10 +368,12 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     err << "tovi-cli: 使われなかった応答が " << user.PendingAnswers() << " 個あります\n";
   }
 
-  if (!o.svg.empty() && !SaveSvg(drawing, o.svg, &error)) {
+  SvgNotes notes;
+  if (!o.svg.empty() && !SaveSvg(drawing, o.svg, &error, {}, &notes)) {
     err << "tovi-cli: " << error << '\n';
     return kExitBadInput;
   }
+  if (const std::string left = notes.Message(); !left.empty()) err << "message: " << left << '\n';
 
   const struct {
     const std::string& path;

@@ -1,6 +1,8 @@
 // Plan outlines of entities for headless picks and window selections.
 #include "host/interaction_geometry.h"
 
+#include "host/block_budget.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -17,7 +19,6 @@ using Outline = std::vector<std::vector<TAcadPoint>>;
 // more than a fraction of a percent of the radius.
 constexpr int kChordsPerTurn = 72;
 // Block references nested deeper than this are not followed (a drawing with a cycle must not hang us).
-constexpr int kMaxNesting = 16;
 
 bool IsDefaultNormal(const TAcadPoint& n) { return n.x == 0.0 && n.y == 0.0 && n.z == 1.0; }
 
@@ -94,11 +95,11 @@ std::vector<TAcadPoint> TextBox(const Entity& e) {
   return pts;
 }
 
-void AppendOutline(const Drawing& d, const Entity& e, int depth, Outline& out);
+void AppendOutline(const Drawing& d, const Entity& e, int depth, BlockBudget& budget, Outline& out);
 
-void AppendInsert(const Drawing& d, const Entity& e, int depth, Outline& out) {
+void AppendInsert(const Drawing& d, const Entity& e, int depth, BlockBudget& budget, Outline& out) {
   const BlockDef* block = d.FindBlock(e.blockName);
-  if (!block || depth >= kMaxNesting) {
+  if (!block || depth >= kMaxBlockDepth || !budget.Take()) {
     out.push_back({e.position});
     return;
   }
@@ -107,7 +108,7 @@ void AppendInsert(const Drawing& d, const Entity& e, int depth, Outline& out) {
     const Entity* child = d.Find(id);
     if (!child) continue;
     Outline local;
-    AppendOutline(d, *child, depth + 1, local);
+    AppendOutline(d, *child, depth + 1, budget, local);
     for (auto& line : local) {
       for (auto& p : line) {
         const double x = (p.x - block->base.x) * e.scale.x;
@@ -120,7 +121,7 @@ void AppendInsert(const Drawing& d, const Entity& e, int depth, Outline& out) {
   if (block->entities.empty()) out.push_back({e.position});
 }
 
-void AppendOutline(const Drawing& d, const Entity& e, int depth, Outline& out) {
+void AppendOutline(const Drawing& d, const Entity& e, int depth, BlockBudget& budget, Outline& out) {
   switch (e.kind) {
     case EntityKind::Line:
       out.push_back({e.start, e.end});
@@ -155,7 +156,7 @@ void AppendOutline(const Drawing& d, const Entity& e, int depth, Outline& out) {
       out.push_back(TextBox(e));
       break;
     case EntityKind::Insert:
-      AppendInsert(d, e, depth, out);
+      AppendInsert(d, e, depth, budget, out);
       break;
     case EntityKind::Point:
       out.push_back({e.position});
@@ -196,7 +197,8 @@ bool PlanWindow::Contains(const TAcadPoint& p) const {
 
 std::vector<std::vector<TAcadPoint>> PlanOutline(const Drawing& drawing, const Entity& e) {
   Outline out;
-  AppendOutline(drawing, e, 0, out);
+  BlockBudget budget;
+  AppendOutline(drawing, e, 0, budget, out);
   return out;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/aci_colors.h"
+#include "host/block_budget.h"
 #include "kernel/point.h"
 #include "kernel/tolerances.h"
 
@@ -23,8 +24,6 @@ namespace {
 
 // Curves are cut into chords of at most this angle; fine enough for a picture of a few thousand pixels.
 constexpr double kChordRadians = kPi / 72.0;
-// References nested deeper than this are taken to be a cycle and left out.
-constexpr int kMaxBlockDepth = 16;
 // MTEXT paragraphs are set at the CAD program's default line spacing, in text heights.
 constexpr double kLineSpacing = 1.667;
 
@@ -163,8 +162,18 @@ class Collector {
 
   std::vector<Stroke> strokes;
   std::vector<Label> labels;
+  BlockBudget budget;
+  int skipped = 0;  // entities left out for values that cannot be drawn
 
  private:
+  // Beyond a million kilometres in millimetres nothing is a drawing any more, and spans of such values
+  // overflow when the picture is fitted.
+  static bool AllFinite(const std::vector<Pt>& points) {
+    constexpr double kDrawable = 1e12;
+    return std::all_of(points.begin(), points.end(),
+                       [](const Pt& p) { return std::fabs(p.x) <= kDrawable && std::fabs(p.y) <= kDrawable; });
+  }
+
   const Layer* LayerOf(const Entity& e, const Inherited& from) const {
     // Entities on layer 0 inside a block take the layer of the reference.
     const std::string& name = e.layer == "0" && from.depth > 0 ? from.layer : e.layer;
@@ -191,6 +200,11 @@ class Collector {
 
   void Add(std::vector<Pt> points, bool closed, const Entity& e, const Layer* layer, const Inherited& from) {
     for (Pt& p : points) p = from.transform(p);
+    // What cannot be placed (1e308 and beyond, NaN) is not drawn: it would poison the picture's size.
+    if (!AllFinite(points)) {
+      ++skipped;
+      return;
+    }
     strokes.push_back({std::move(points), closed, AciToRgb(ColorOf(e, layer, from)), PatternOf(e, layer, from)});
   }
 
@@ -257,12 +271,16 @@ class Collector {
     l.hAlign = e.hAlign;
     l.vAlign = e.vAlign;
     l.color = AciToRgb(ColorOf(e, layer, from));
+    if (!AllFinite({l.anchor, l.alignEnd}) || !std::isfinite(l.rotation) || !(l.height <= 1e12)) {
+      ++skipped;
+      return;
+    }
     labels.push_back(std::move(l));
   }
 
   void Insert(const Entity& e, const Layer* layer, const Inherited& from) {
     const BlockDef* block = drawing_.FindBlock(e.blockName);
-    if (!block || from.depth >= kMaxBlockDepth) return;
+    if (!block || from.depth >= kMaxBlockDepth || !budget.Take()) return;
     const double cr = std::cos(e.rotation), sr = std::sin(e.rotation);
     // Reference = translate(insertion) ∘ rotate ∘ scale ∘ translate(−base).
     const Affine place{cr * e.scale.x,
@@ -408,9 +426,10 @@ double LtScale(const Drawing& drawing) {
 
 }  // namespace
 
-std::string RenderSvg(const Drawing& drawing, const SvgOptions& options) {
+std::string RenderSvg(const Drawing& drawing, const SvgOptions& options, SvgNotes* notes) {
   Collector collect(drawing, LtScale(drawing));
   collect.Entities(drawing.ModelSpace(), Inherited{});
+  if (notes) *notes = SvgNotes{collect.budget.Cut(), collect.skipped};
 
   Extents ext;
   for (const Stroke& s : collect.strokes)
@@ -420,7 +439,8 @@ std::string RenderSvg(const Drawing& drawing, const SvgOptions& options) {
 
   const double w = ext.xmax - ext.xmin, h = ext.ymax - ext.ymin;
   const double span = std::max(w, h);
-  const double scale = span > 0.0 ? (options.size - 2.0 * options.margin) / span : 1.0;
+  // Extents so wide that their span overflows are drawn at the scale of the largest finite span.
+  const double scale = span > 0.0 && std::isfinite(span) ? (options.size - 2.0 * options.margin) / span : 1.0;
   const auto X = [&](double x) { return options.margin + (x - ext.xmin) * scale; };
   const auto Y = [&](double y) { return options.margin + (ext.ymax - y) * scale; };
   const double width = w * scale + 2.0 * options.margin, height = h * scale + 2.0 * options.margin;
@@ -472,9 +492,20 @@ std::string RenderSvg(const Drawing& drawing, const SvgOptions& options) {
   return svg.str();
 }
 
-bool SaveSvg(const Drawing& drawing, const std::filesystem::path& path, std::string* error, const SvgOptions& options) {
+std::string SvgNotes::Message() const {
+  std::string text;
+  if (blocksCut) text = kBlocksCutMessage;
+  if (skipped > 0) {
+    if (!text.empty()) text += "。";
+    text += "座標が大きすぎるか数でない図形 " + std::to_string(skipped) + " 個は描いていません";
+  }
+  return text;
+}
+
+bool SaveSvg(const Drawing& drawing, const std::filesystem::path& path, std::string* error, const SvgOptions& options,
+             SvgNotes* notes) {
   // Written like the drawing: a full disk leaves the old picture, not a cut one.
-  const std::string why = WriteFileAtomically(path, RenderSvg(drawing, options));
+  const std::string why = WriteFileAtomically(path, RenderSvg(drawing, options, notes));
   if (!why.empty() && error) *error = "SVG を書き込めません: " + path.string() + ": " + why;
   return why.empty();
 }

@@ -18,9 +18,17 @@ struct SvgOptions {
   std::string fontFamily = "IPAPGothic, Noto Sans CJK JP";
 };
 
-std::string RenderSvg(const Drawing& drawing, const SvgOptions& options = {});
-// False with a user-facing message in `error` when the file cannot be written.
+// What a picture left out.
+struct SvgNotes {
+  bool blocksCut = false;  // the block reference budget ran out
+  int skipped = 0;         // entities with values that cannot be drawn (non-finite, overflowing)
+  // A user-facing line, "" when nothing was left out.
+  std::string Message() const;
+};
+
+std::string RenderSvg(const Drawing& drawing, const SvgOptions& options = {}, SvgNotes* notes = nullptr);
+// False with a user-facing message in `error` when the file cannot be written (written atomically).
 bool SaveSvg(const Drawing& drawing, const std::filesystem::path& path, std::string* error,
-             const SvgOptions& options = {});
+             const SvgOptions& options = {}, SvgNotes* notes = nullptr);
 
 }  // namespace tovi
