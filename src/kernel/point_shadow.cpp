@@ -36,12 +36,17 @@ int BinOf(double angle) {
   return std::clamp(b, 0, kBearingBins - 1);
 }
 
-double DistanceToSegment(const ShadowWall& w, double px, double py) {
+double SquaredDistanceToSegment(const ShadowWall& w, double px, double py) {
   const double vx = w.x2 - w.x1, vy = w.y2 - w.y1;
   const double len2 = vx * vx + vy * vy;
   double t = len2 > 0.0 ? ((px - w.x1) * vx + (py - w.y1) * vy) / len2 : 0.0;
   t = std::clamp(t, 0.0, 1.0);
-  return std::hypot(px - (w.x1 + t * vx), py - (w.y1 + t * vy));
+  const double ex = px - (w.x1 + t * vx), ey = py - (w.y1 + t * vy);
+  return ex * ex + ey * ey;
+}
+
+double DistanceToSegment(const ShadowWall& w, double px, double py) {
+  return std::sqrt(SquaredDistanceToSegment(w, px, py));
 }
 
 // The bins a wall covers seen from the point: the shorter arc between the bearings of its two ends.
@@ -149,6 +154,19 @@ Footprints::Footprints(const std::vector<ShadowWall>& walls) {
   if (!closed.empty()) groups_.push_back(std::move(closed));
 }
 
+void Footprints::RowSpans(double y, std::vector<std::pair<double, double>>& spans) const {
+  std::vector<double> crossings;
+  for (const auto& group : groups_) {
+    crossings.clear();
+    for (const ShadowWall& w : group) {
+      if ((w.y1 > y) == (w.y2 > y)) continue;
+      crossings.push_back(w.x1 + (y - w.y1) * (w.x2 - w.x1) / (w.y2 - w.y1));
+    }
+    std::sort(crossings.begin(), crossings.end());
+    for (std::size_t k = 0; k + 1 < crossings.size(); k += 2) spans.emplace_back(crossings[k], crossings[k + 1]);
+  }
+}
+
 bool Footprints::Contains(double x, double y) const {
   for (const auto& group : groups_) {
     bool inside = false;
@@ -164,13 +182,13 @@ bool Footprints::Contains(double x, double y) const {
 
 PointShadowModel::PointShadowModel(const LineList& lines, double h, std::vector<ShadowInstant> instants)
     : walls_(WallsAbovePlane(lines, h)), footprints_(walls_), instants_(std::move(instants)),
-      binUsed_(kBearingBins, 0) {
+      binReach_(kBearingBins, 0.0) {
   instantBin_.reserve(instants_.size());
   for (const ShadowInstant& s : instants_) {
     // The sun stands opposite the direction in which shadows fall.
     const int bin = BinOf(std::atan2(-s.dy, -s.dx));
     instantBin_.push_back(bin);
-    binUsed_[bin] = 1;
+    binReach_[static_cast<std::size_t>(bin)] = std::max(binReach_[static_cast<std::size_t>(bin)], s.ratio);
     reachPerHeight_ = std::max(reachPerHeight_, s.ratio);
   }
 }
@@ -186,6 +204,23 @@ std::vector<std::uint8_t> PointShadowModel::ShadedLiteral(double px, double py) 
   return flags;
 }
 
+std::vector<int> PointShadowModel::WallsInReach(double px, double py) const {
+  std::vector<int> near;
+  for (std::size_t i = 0; i < walls_.size(); ++i) {
+    const ShadowWall& w = walls_[i];
+    const double reach = std::max(w.z1, w.z2) * reachPerHeight_ * (1.0 + kReachSlack) + kReachSlackAbsolute;
+    if (SquaredDistanceToSegment(w, px, py) <= reach * reach) near.push_back(static_cast<int>(i));
+  }
+  return near;
+}
+
+bool PointShadowModel::ShadedBy(const std::vector<int>& walls, const ShadowInstant& s, double px, double py) const {
+  for (const int i : walls) {
+    if (InWallShadow(walls_[static_cast<std::size_t>(i)], s, px, py)) return true;
+  }
+  return false;
+}
+
 std::vector<std::uint8_t> PointShadowModel::Shaded(double px, double py) const {
   std::vector<std::uint8_t> flags(instants_.size(), 0);
   if (footprints_.Contains(px, py)) {
@@ -194,26 +229,31 @@ std::vector<std::uint8_t> PointShadowModel::Shaded(double px, double py) const {
   }
   // The point is in a wall's quadrilateral only when the wall crosses the ray from the point toward the
   // sun within the wall's shadow length: list each wall that is near enough under the bearings it covers.
+  // A wall is listed under a bearing only when it is within the longest shadow of that bearing's
+  // instants, and nearest first: a near wall is the likelier to shade.
   struct Candidate {
     int wall, first, count;
+    double distance, height;
   };
   std::vector<Candidate> candidates;
-  std::vector<int> start(kBearingBins + 1, 0);
-  for (std::size_t i = 0; i < walls_.size(); ++i) {
-    const ShadowWall& w = walls_[i];
-    const double reach = std::max(w.z1, w.z2) * reachPerHeight_ * (1.0 + kReachSlack) + kReachSlackAbsolute;
-    if (DistanceToSegment(w, px, py) > reach) continue;
-    Candidate c{static_cast<int>(i), 0, 0};
+  for (const int i : WallsInReach(px, py)) {
+    const ShadowWall& w = walls_[static_cast<std::size_t>(i)];
+    Candidate c{i, 0, 0, DistanceToSegment(w, px, py), std::max(w.z1, w.z2)};
     CoveredBins(w, px, py, c.first, c.count);
-    bool used = false;
+    candidates.push_back(c);
+  }
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+  const auto listedUnder = [&](const Candidate& c, int bin) {
+    const double reach = c.height * binReach_[static_cast<std::size_t>(bin)];
+    return reach > 0.0 && c.distance <= reach * (1.0 + kReachSlack) + kReachSlackAbsolute;
+  };
+  std::vector<int> start(kBearingBins + 1, 0);
+  for (const Candidate& c : candidates) {
     for (int j = 0; j < c.count; ++j) {
       const int bin = (c.first + j) % kBearingBins;
-      if (binUsed_[bin]) {
-        ++start[bin + 1];
-        used = true;
-      }
+      if (listedUnder(c, bin)) ++start[bin + 1];
     }
-    if (used) candidates.push_back(c);
   }
   for (int b = 0; b < kBearingBins; ++b) start[b + 1] += start[b];
   std::vector<int> listed(static_cast<std::size_t>(start[kBearingBins]));
@@ -221,14 +261,24 @@ std::vector<std::uint8_t> PointShadowModel::Shaded(double px, double py) const {
   for (const Candidate& c : candidates) {
     for (int j = 0; j < c.count; ++j) {
       const int bin = (c.first + j) % kBearingBins;
-      if (binUsed_[bin]) listed[static_cast<std::size_t>(fill[bin]++)] = c.wall;
+      if (listedUnder(c, bin)) listed[static_cast<std::size_t>(fill[bin]++)] = c.wall;
     }
   }
+  // The wall that shaded the point at one instant mostly shades it at the next: it is tried first.
+  int last = -1;
   for (std::size_t k = 0; k < instants_.size(); ++k) {
+    const ShadowInstant& s = instants_[k];
+    if (last >= 0 && InWallShadow(walls_[static_cast<std::size_t>(last)], s, px, py)) {
+      flags[k] = 1;
+      continue;
+    }
+    last = -1;
     const int bin = instantBin_[k];
     for (int j = start[bin]; j < start[bin + 1]; ++j) {
-      if (InWallShadow(walls_[static_cast<std::size_t>(listed[static_cast<std::size_t>(j)])], instants_[k], px, py)) {
+      const int w = listed[static_cast<std::size_t>(j)];
+      if (InWallShadow(walls_[static_cast<std::size_t>(w)], s, px, py)) {
         flags[k] = 1;
+        last = w;
         break;
       }
     }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/line_ent.h"
@@ -47,6 +48,9 @@ class Footprints {
   Footprints() = default;
   explicit Footprints(const std::vector<ShadowWall>& walls);
   bool Contains(double x, double y) const;
+  // The x ranges of the line y = const that lie inside, as [from, to) pairs in no particular order:
+  // the same parity rule as `Contains`, for a whole row of points at once.
+  void RowSpans(double y, std::vector<std::pair<double, double>>& spans) const;
 
  private:
   std::vector<std::vector<ShadowWall>> groups_;
@@ -65,6 +69,15 @@ class PointShadowModel {
   // The reference: every wall at every instant.
   std::vector<std::uint8_t> ShadedLiteral(double px, double py) const;
 
+  // The pieces of the fast path, for a test at instants other than the model's own: whether the point
+  // lies in a footprint (shaded all day), the walls whose shadow can reach it at some instant no later
+  // than the model's first or last (the longest shadows of a day are at its ends), and whether one of
+  // those walls shades it at an instant.
+  bool InFootprint(double px, double py) const { return footprints_.Contains(px, py); }
+  std::vector<int> WallsInReach(double px, double py) const;
+  bool ShadedBy(const std::vector<int>& walls, const ShadowInstant& s, double px, double py) const;
+  const Footprints& footprints() const { return footprints_; }
+
   const std::vector<ShadowInstant>& instants() const { return instants_; }
   std::size_t wallCount() const { return walls_.size(); }
 
@@ -73,7 +86,7 @@ class PointShadowModel {
   Footprints footprints_;
   std::vector<ShadowInstant> instants_;
   std::vector<int> instantBin_;  // the bearing bin of the sun as seen from a point, per instant
-  std::vector<char> binUsed_;
+  std::vector<double> binReach_;  // the longest shadow per unit height of the instants in each bin (0: none)
   double reachPerHeight_ = 0.0;  // the largest shadow length per unit height over the instants
 };
 
