@@ -54,7 +54,7 @@ struct Options {
   std::string ini;
   bool overwrite = false;
   std::vector<std::string> sets;
-  std::string lat, north, season, from, to, step, planeHeight, levels;
+  std::string lat, north, season, from, to, step, planeHeight, levels, limits;
   std::vector<std::string> select, pick, entity, angle, place;
 };
 
@@ -157,6 +157,18 @@ std::optional<Assignments> AliasAssignments(const Options& o, std::string& error
     if (!indices) return std::nullopt;
     a.push_back({"CheckListBox1", *indices});
   }
+  if (!o.limits.empty()) {
+    // "--limits 4,2.5": the regulated hours between the 5 m and 10 m lines and beyond the 10 m line.
+    const auto comma = o.limits.find(',');
+    const auto t1 = comma == std::string::npos ? std::nullopt : ParseNumber(o.limits.substr(0, comma));
+    const auto t2 = comma == std::string::npos ? std::nullopt : ParseNumber(o.limits.substr(comma + 1));
+    if (!t1 || !t2 || !(*t1 > 0.0) || !(*t2 > 0.0) || *t2 > *t1) {
+      error = "--limits は T1,T2 (時間、0 < T2 <= T1) で指定してください (例 4,2.5): " + o.limits;
+      return std::nullopt;
+    }
+    a.push_back({"ShadowCheckT1", o.limits.substr(0, comma)});
+    a.push_back({"ShadowCheckT2", o.limits.substr(comma + 1)});
+  }
   if (!o.season.empty()) {
     const char* index = o.season == "winter"    ? "0"
                         : o.season == "equinox" ? "1"
@@ -255,6 +267,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   cli.add_option("--step", o.step, "time step (Edit11)");
   cli.add_option("--plane-height", o.planeHeight, "measurement plane height in metres (Edit4)");
   cli.add_option("--levels", o.levels, "equal-time levels in hours, e.g. 2.5,4 (ticks exactly those in CheckListBox1)");
+  cli.add_option("--limits", o.limits, "regulated shadow hours T1,T2 of shadow-check, e.g. 4,2.5 (ShadowCheckT1, ShadowCheckT2)");
   cli.add_option("--select", o.select,
                  "answer to a selection: all|none|layer:A,B|handle:H,H|window:X1,Y1,X2,Y2|crossing:X1,Y1,X2,Y2")
       ->allow_extra_args(false);

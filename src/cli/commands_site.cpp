@@ -1,12 +1,15 @@
-// The tools of tab 設定２ in tovi-cli: line-convert (線分化) and site-boundary (境界線作成). Each prints
-// what it drew as TSV.
+// The tools of tab 設定２ in tovi-cli: line-convert (線分化), site-boundary (境界線作成) and shadow-check
+// (判定). Each prints what it drew or found as TSV.
+#include <cstdio>
 #include <iomanip>
 #include <ostream>
 
 #include "cli/cli.h"
 #include "cli/cli_study.h"
 #include "shadow/line_conversion_command.h"
+#include "site/shadow_check_command.h"
 #include "site/site_boundary.h"
+#include "form/regulation_presets.h"
 
 namespace tovi {
 
@@ -51,12 +54,45 @@ int SiteBoundary(CliContext& ctx) {
   return 0;
 }
 
+std::string Fixed3(double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.3f", v);
+  return text;
+}
+
+int ShadowCheck(CliContext& ctx) {
+  if (!NeedModel(ctx, "shadow-check")) return 1;
+  StudyContext study = CliStudy(ctx);
+  // Refused numbers have been said as messages already; a site that gives no line, by the host.
+  const ShadowCheckRun run = RunShadowCheck(study);
+  if (run.failed || run.refused) return 1;
+  if (!run.ran) {
+    ctx.err << "tovi-cli: shadow-check: "
+            << (run.selected == 0 ? "敷地の線分が選ばれませんでした (2 つ目の --select)" : "敷地の線分が足りません (3 本以上)")
+            << '\n';
+    return 1;
+  }
+  ctx.out << "line\tlimit_h\tmax_h\tx\ty\tverdict\n";
+  for (const ShadowCheckLine& line : run.lines) {
+    ctx.out << line.name << '\t' << HoursText(line.limit) << '\t' << Fixed3(line.longest.hours) << '\t'
+            << Fixed3(line.longest.at.x) << '\t' << Fixed3(line.longest.at.y) << '\t' << (line.ok ? "OK" : "NG")
+            << '\n';
+  }
+  for (const ShadowCheckLine& line : run.lines) {
+    ctx.err << "shadow-check: " << VerdictNote(line) << (line.longest.onLine ? " (線上)" : " (線の外側)") << '\n';
+  }
+  return 0;
+}
+
 }  // namespace
 
 void RegisterSiteCommands(CommandRegistry& registry) {
   registry.Register("line-convert", "the object picked with --entity as red lines (TSV of the lines)", LineConvert);
   registry.Register("site-boundary", "deemed boundary lines 5 m and 10 m outside the site lines of --select (TSV)",
                     SiteBoundary);
+  registry.Register("shadow-check",
+                    "shadow regulation check of the site of the second --select: --limits T1,T2 (TSV per line)",
+                    ShadowCheck);
 }
 
 }  // namespace tovi

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "form/city_list.h"
+#include "form/regulation_presets.h"
 
 namespace tovi {
 namespace {
@@ -222,6 +223,17 @@ Controls::Controls() {
   Add("CheckBox11", Check("時刻のみ記入（方位角不要）", true));
   Add("Button20", Button("境界線作成", "敷地の線分を選択", false));
   Add("Button19", Button("線分化", {}, true));
+  // The 判定 group: a zone of the regulation's table fills the limits and the plane height; the check
+  // needs the buildings, like the other site tool.
+  ControlState zones = Make(K::ComboBox, {}, "用途地域と規制値（測定面、5m～10m/10m超の時間）");
+  zones.items = PresetItems(false);
+  Add("ShadowCheckZone", zones);
+  Add("ShadowCheckHokkaido", Check("北海道", false, "9時～15時、北海道の規制時間"));
+  Add("ShadowCheckT1", Make(K::Edit, "4.0", "5m～10m の規制時間"));
+  Add("ShadowCheckT2", Make(K::Edit, "2.5", "10m を超える範囲の規制時間"));
+  Add("ShadowCheckButton", Button("判定", "敷地の線分を選択して日影規制を判定", false));
+  Add("ShadowCheckVerdict", Make(K::Label));
+  setItemIndex("ShadowCheckZone", kDefaultPreset);
 }
 
 void Controls::Add(const std::string& name, ControlState state) { controls_[name] = std::move(state); }

@@ -25,7 +25,17 @@ bool IsClosedChain(const LineList& lines) {
   return true;
 }
 
-// The outer outline of the site lines, counter-clockwise; empty when the trace fails.
+// The selected site lines read as an acquisition reads buildings, into a model of their own: the
+// building model stays as it is.
+int ReadSiteLines(AcadSelectionSet& set, BuildingModel& site) {
+  std::vector<AcquiredEntity> entities;
+  entities.reserve(set.Count());
+  for (int i = 0; i < set.Count(); ++i) entities.push_back(ReadAcquiredEntity(set.Item(i)));
+  return site.ReadSelection(entities);
+}
+
+}  // namespace
+
 LineList SiteOutline(const LineList& lines) {
   ShadowEngine engine;
   engine.WorkLines = lines;
@@ -41,7 +51,7 @@ LineList SiteOutline(const LineList& lines) {
   return engine.WorkLines;
 }
 
-void AddBoundaryPolyline(AcadDocument& doc, const std::vector<BoundaryVertex>& vertices) {
+AcadEntity AddBoundaryPolyline(AcadDocument& doc, const std::vector<BoundaryVertex>& vertices) {
   std::vector<double> xy;
   xy.reserve(2 * vertices.size());
   for (const BoundaryVertex& v : vertices) {
@@ -54,47 +64,49 @@ void AddBoundaryPolyline(AcadDocument& doc, const std::vector<BoundaryVertex>& v
     if (vertices[i].bulge != 0.0) polyline.SetBulge(static_cast<int>(i), vertices[i].bulge);
   }
   polyline.Update();
+  return polyline;
 }
 
-// The undo group closed and the tool window back however the command ends.
-class CommandGuard {
- public:
-  CommandGuard(StudyContext& ctx, AcadDocument& doc) : ctx_(ctx), doc_(doc) {
-    doc_.StartUndoMark();
-    ctx_.ui.MinimizeToolWindow();
-  }
-  ~CommandGuard() {
-    if (ctx_.ui.IsMinimized()) ctx_.ui.RestoreToolWindow();
-    if (finished_) return;
-    try {
-      doc_.EndUndoMark();
-    } catch (...) {
-      // Already unwinding from the failure that matters.
-    }
-  }
-  void Finish() {
-    finished_ = true;
+SiteCommandGuard::SiteCommandGuard(StudyContext& ctx, AcadDocument& doc) : ctx_(ctx), doc_(doc) {
+  doc_.StartUndoMark();
+  ctx_.ui.MinimizeToolWindow();
+}
+
+SiteCommandGuard::~SiteCommandGuard() {
+  if (ctx_.ui.IsMinimized()) ctx_.ui.RestoreToolWindow();
+  if (finished_) return;
+  try {
     doc_.EndUndoMark();
+  } catch (...) {
+    // Already unwinding from the failure that matters.
   }
-  CommandGuard(const CommandGuard&) = delete;
-  CommandGuard& operator=(const CommandGuard&) = delete;
-
- private:
-  StudyContext& ctx_;
-  AcadDocument& doc_;
-  bool finished_ = false;
-};
-
-// The selected site lines read as an acquisition reads buildings, into a model of their own: the
-// building model stays as it is.
-int ReadSiteLines(AcadSelectionSet& set, BuildingModel& site) {
-  std::vector<AcquiredEntity> entities;
-  entities.reserve(set.Count());
-  for (int i = 0; i < set.Count(); ++i) entities.push_back(ReadAcquiredEntity(set.Item(i)));
-  return site.ReadSelection(entities);
 }
 
-}  // namespace
+void SiteCommandGuard::Finish() {
+  finished_ = true;
+  doc_.EndUndoMark();
+}
+
+SiteSelection SelectSiteLines(StudyContext& ctx, AcadDocument& doc) {
+  SiteSelection site;
+  AcadSelectionSet set = GetTempSelectionSet(doc);
+  BuildingModel model;
+  UsingSelectionSet(set, [&] {
+    doc.Utility().Prompt(kSitePrompt);
+    set.SelectOnScreen();
+    site.selected = ReadSiteLines(set, model);
+  });
+  ctx.ui.RestoreToolWindow();
+  if (site.selected > 0) {
+    model.ExtrudeLines();
+    model.SegmentPolylines();
+    model.SegmentArcs(kSiteSegmentDegrees);
+    model.SegmentCircles(false, kSiteSegmentDegrees);
+    model.SegmentEllipses(kSiteSegmentDegrees);
+    site.lines = std::move(model.WorkLines);
+  }
+  return site;
+}
 
 SiteBoundaryRun MakeKyoukaisen(AcadDocument& doc, const LineList& WorkLines) {
   SiteBoundaryRun run;
@@ -123,26 +135,13 @@ SiteBoundaryRun DrawSiteBoundary(StudyContext& ctx) {
   SiteBoundaryRun run;
   if (!ctx.channel.HostIsRunning()) return run;
   AcadDocument& doc = StartHostCommand(ctx);
-  CommandGuard guard(ctx, doc);
+  SiteCommandGuard guard(ctx, doc);
 
-  AcadSelectionSet set = GetTempSelectionSet(doc);
-  BuildingModel site;
-  UsingSelectionSet(set, [&] {
-    doc.Utility().Prompt(kSitePrompt);
-    set.SelectOnScreen();
-    run.selected = ReadSiteLines(set, site);
-  });
-  ctx.ui.RestoreToolWindow();
-
-  if (run.selected > 0) {
-    site.ExtrudeLines();
-    site.SegmentPolylines();
-    site.SegmentArcs(kSiteSegmentDegrees);
-    site.SegmentCircles(false, kSiteSegmentDegrees);
-    site.SegmentEllipses(kSiteSegmentDegrees);
-    const int selected = run.selected;
-    run = MakeKyoukaisen(doc, site.WorkLines);
-    run.selected = selected;
+  const SiteSelection site = SelectSiteLines(ctx, doc);
+  run.selected = site.selected;
+  if (site.selected > 0) {
+    run = MakeKyoukaisen(doc, site.lines);
+    run.selected = site.selected;
   }
   guard.Finish();
   doc.Regen(0);

@@ -29,6 +29,36 @@ struct SiteBoundaryRun {
   std::vector<BoundaryLine> lines;
 };
 
+// The site lines the user selects, read as an acquisition reads buildings but into a model of their own
+// (the building model stays as it is), arcs, circles and ellipses cut into lines. Prompts with kSitePrompt.
+struct SiteSelection {
+  int selected = 0;  // lines, circles and polylines read from the selection
+  LineList lines;
+};
+SiteSelection SelectSiteLines(StudyContext& ctx, AcadDocument& doc);
+
+// The outer outline of the site lines, counter-clockwise; empty when it cannot be traced.
+LineList SiteOutline(const LineList& lines);
+
+// A boundary line added to model space as a closed lightweight polyline with its bulges.
+AcadEntity AddBoundaryPolyline(AcadDocument& doc, const std::vector<BoundaryVertex>& vertices);
+
+// A site command is one undo group, with the tool window out of the way while the user selects; both
+// put back however the command ends.
+class SiteCommandGuard {
+ public:
+  SiteCommandGuard(StudyContext& ctx, AcadDocument& doc);
+  ~SiteCommandGuard();
+  void Finish();
+  SiteCommandGuard(const SiteCommandGuard&) = delete;
+  SiteCommandGuard& operator=(const SiteCommandGuard&) = delete;
+
+ private:
+  StudyContext& ctx_;
+  AcadDocument& doc_;
+  bool finished_ = false;
+};
+
 // The button's command.
 void Button20Click(StudyContext& ctx);
 // The command, with what it did for the caller that wants to know (the CLI).
