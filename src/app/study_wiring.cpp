@@ -25,6 +25,7 @@
 #include "shadow/time_shadow.h"
 #include "shadow/true_north.h"
 #include "sky/measurement_points.h"
+#include "site/shadow_check_command.h"
 #include "site/site_boundary.h"
 
 namespace tovi {
@@ -122,6 +123,7 @@ void WireStudyCommands(TForm1& window, StudyContext& ctx, UserInterface& ui) {
   on("Edit26Return", [&ctx](const std::string&) { Edit26Return(ctx.controls); });
   on("Button19Click", [&ctx](const std::string&) { Button19Click(ctx); });
   on("Button20Click", [&ctx](const std::string&) { Button20Click(ctx); });
+  on("ShadowCheckButtonClick", [&ctx](const std::string&) { ShadowCheckButtonClick(ctx); });
 }
 
 }  // namespace tovi

@@ -30,6 +30,7 @@
 #include "form/controls.h"
 #include "form/form_lifecycle.h"
 #include "form/grid_ops.h"
+#include "form/regulation_presets.h"
 #include "form/shared_tables.h"
 #include "form/user_interface.h"
 #include "app/widgets.h"
@@ -271,13 +272,26 @@ void TForm1::BuildTabs() {
     place(g13, Place{"CheckBox11", 6, 18, 176, 18});
     place(page, Place{"Button20", 2, 50, 110, 26});
     place(page, Place{"Button19", 116, 50, 110, 26})->setFocusPolicy(Qt::NoFocus);
-    QGroupBox* g1 = Group(page, "GroupBox1", "", QRect(2, 82, 330, 134));
+    // The regulation check sits beside the boundary lines it is built on; the information group gives
+    // it the room.
+    QGroupBox* g14 = Group(page, "GroupBox14", "判定", QRect(2, 80, 330, 96));
+    for (const Place& p : {Place{"ShadowCheckZone", 6, 16, 250, 20}, Place{"ShadowCheckHokkaido", 262, 18, 64, 18},
+                           Place{"ShadowCheckT1", 58, 40, 36, 18}, Place{"ShadowCheckT2", 164, 40, 36, 18},
+                           Place{"ShadowCheckButton", 250, 38, 74, 24}, Place{"ShadowCheckVerdict", 6, 64, 318, 30}}) {
+      place(g14, p);
+    }
+    for (const Caption& c : {Caption{"5m～10m", 6, 43}, Caption{"h", 96, 43}, Caption{"10m超", 124, 43},
+                             Caption{"h", 202, 43}}) {
+      caption(g14, c);
+    }
+    page->findChild<QWidget*>(QStringLiteral("ShadowCheckZone"))->setFont(ComboFont());
+    QGroupBox* g1 = Group(page, "GroupBox1", "", QRect(2, 178, 330, 38));
     auto* icon = new QLabel(g1);
     icon->setObjectName(QStringLiteral("ProgramIcon"));
-    icon->setGeometry(12, 16, 48, 48);
-    icon->setPixmap(ProgramIcon().pixmap(48, 48));
-    for (const Caption& c : {Caption{kApplicationTitle, 72, 20}, Caption{"日影図・等時間日影図・天空率", 72, 42},
-                             Caption{"Build 2023.02.09 Beta", 72, 64}}) {
+    icon->setGeometry(8, 5, 28, 28);
+    icon->setPixmap(ProgramIcon().pixmap(28, 28));
+    for (const Caption& c : {Caption{kApplicationTitle, 44, 4}, Caption{"日影図・等時間日影図・天空率", 44, 20},
+                             Caption{"Build 2023.02.09 Beta", 220, 20}}) {
       caption(g1, c);
     }
   }
@@ -304,6 +318,7 @@ void TForm1::ConnectEvents() {
         Click{"Button11", "Button8Click"},  Click{"Button13", "Button13Click"}, Click{"Button14", "Button13Click"},
         Click{"Button18", "Button18Click"}, Click{"Button24", "Button18Click"}, Click{"Button9", "Button9Click"},
         Click{"Button20", "Button20Click"}, Click{"Button19", "Button19Click"}, Click{"Button10", "Button10Click"},
+        Click{"ShadowCheckButton", "ShadowCheckButtonClick"},
         Click{"Button7", "Button7Click"},   Click{"SpeedButton1", "SpeedButton1Click"},
         Click{"SpeedButton2", "SpeedButton2Click"}, Click{"SpeedButton8", "SpeedButton8Click"}}) {
     auto* w = findChild<QWidget*>(QString::fromUtf8(c.control));
@@ -355,6 +370,14 @@ void TForm1::ConnectEvents() {
   }
   if (auto* combo = findChild<QComboBox*>(QStringLiteral("ComboBox1"))) {
     connect(combo, &QComboBox::activated, this, [this](int i) { ComboBox1Change(i); });
+  }
+  // A zone chosen, or Hokkaido switched, by the user: the limits and the plane follow (after the
+  // binding has written the choice into the model).
+  if (auto* combo = findChild<QComboBox*>(QStringLiteral("ShadowCheckZone"))) {
+    connect(combo, &QComboBox::activated, this, [this] { tovi::ShadowCheckZoneChange(controls_); });
+  }
+  if (auto* check = findChild<QAbstractButton*>(QStringLiteral("ShadowCheckHokkaido"))) {
+    connect(check, &QAbstractButton::clicked, this, [this] { tovi::ShadowCheckHokkaidoClick(controls_); });
   }
   // As on the original platform, a tab set from code is no change event; only the user's choice is.
   connect(pageControl_, &QTabWidget::currentChanged, this, [this] {

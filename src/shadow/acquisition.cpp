@@ -13,7 +13,8 @@ namespace {
 // Buttons an acquisition (and an adopt entry) makes available: the studies that need a model.
 constexpr const char* kAdoptEnables[] = {"Button3", "Button17", "Button8", "Button9", "Button11", "Button5", "Button6"};
 constexpr const char* kAcquireAlsoEnables[] = {"Button21", "Button22", "Button12", "Button16",    "Button20",
-                                               "Button18", "Button24", "SpeedButton8", "SpeedButton1"};
+                                               "Button18", "Button24", "SpeedButton8", "SpeedButton1",
+                                               "ShadowCheckButton"};
 
 void ResetStudyIndices(StudyContext& ctx) {
   ctx.shared.ProgressFlag = false;

@@ -128,7 +128,8 @@ TEST_F(ToolWindowTest, FirstStartShowsTheDefaultsAndTheStartEnabling) {
   const char* enabled[] = {"Button2", "Button8", "Button11", "Button9", "Button13", "Button14",
                            "Button15", "Button23", "Button19", "SpeedButton1", "SpeedButton2", "SpeedButton8"};
   const char* disabled[] = {"Button3",  "Button17", "Button10", "Button6",  "Button5",  "Button7",
-                            "Button21", "Button22", "Button12", "Button16", "Button18", "Button24", "Button20"};
+                            "Button21", "Button22", "Button12", "Button16", "Button18", "Button24", "Button20",
+                            "ShadowCheckButton"};
   for (const char* name : enabled) EXPECT_TRUE(Widget(name)->isEnabled()) << name;
   for (const char* name : disabled) EXPECT_FALSE(Widget(name)->isEnabled()) << name;
   // AREA draws neither table, so their switches start disabled.
@@ -188,6 +189,27 @@ TEST_F(ToolWindowTest, SeasonAndCityChoicesFollowTheClicks) {
   EXPECT_EQ(Edit("Edit3")->text(), "35");
   EXPECT_EQ(Edit("Edit5")->text(), "40");
   EXPECT_EQ(Edit("Edit23")->text(), "00");
+}
+
+TEST_F(ToolWindowTest, TheCheckGroupFillsTheLimitsFromTheZoneAndHokkaido) {
+  Start("");
+  auto* zones = Widget<QComboBox>("ShadowCheckZone");
+  ASSERT_EQ(zones->count(), 19);
+  EXPECT_EQ(zones->currentIndex(), 4);
+  // The low-rise zones, clause (一): 1.5 m, 3 h / 2 h.
+  zones->setCurrentIndex(0);
+  emit zones->activated(0);
+  EXPECT_EQ(Edit("ShadowCheckT1")->text(), "3.0");
+  EXPECT_EQ(Edit("ShadowCheckT2")->text(), "2.0");
+  EXPECT_EQ(Edit("Edit4")->text(), "1.5");
+  Widget<QAbstractButton>("ShadowCheckHokkaido")->click();
+  EXPECT_TRUE(controls.checked("ShadowCheckHokkaido"));
+  EXPECT_EQ(Edit("ShadowCheckT1")->text(), "2.0");
+  EXPECT_EQ(Edit("ShadowCheckT2")->text(), "1.5");
+  EXPECT_TRUE(zones->itemText(0).endsWith(QStringLiteral("2.0/1.5h")));
+  // The verdict the command leaves in the model shows in the group.
+  controls.setText("ShadowCheckVerdict", "5m: OK 1.000h / 3.0h");
+  EXPECT_EQ(Widget<QLabel>("ShadowCheckVerdict")->text(), QStringLiteral("5m: OK 1.000h / 3.0h"));
 }
 
 // Fills a grid of the model with `rows` data rows whose first cell is the row number.

@@ -61,7 +61,7 @@ TEST(Controls, OnlyTheStartCommandsAreEnabledAtStart) {
     EXPECT_TRUE(c.enabled(name)) << name;
   }
   for (const char* name : {"Button3", "Button17", "Button10", "Button5", "Button6", "Button7", "Button21",
-                           "Button22", "Button12", "Button16", "Button18", "Button24", "Button20"}) {
+                           "Button22", "Button12", "Button16", "Button18", "Button24", "Button20", "ShadowCheckButton"}) {
     EXPECT_FALSE(c.enabled(name)) << name;
   }
 }

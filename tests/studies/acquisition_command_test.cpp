@@ -45,7 +45,7 @@ TEST_F(AcquisitionTest, ASelectionBecomesTheModelAndOpensTheStudies) {
   EXPECT_FALSE(SelectionSetExists(kAcquisitionSelectionSet));
   for (const char* name : {"Button3", "Button17", "Button8", "Button9", "Button11", "Button5", "Button6", "Button21",
                            "Button22", "Button12", "Button16", "Button20", "Button18", "Button24", "SpeedButton8",
-                           "SpeedButton1"}) {
+                           "SpeedButton1", "ShadowCheckButton"}) {
     EXPECT_TRUE(controls.enabled(name)) << name;
   }
   EXPECT_EQ(controls.text("Label22"), "");
