@@ -276,12 +276,12 @@ void TForm1::BuildTabs() {
     // it the room.
     QGroupBox* g14 = Group(page, "GroupBox14", "判定", QRect(2, 80, 330, 96));
     for (const Place& p : {Place{"ShadowCheckZone", 6, 16, 250, 20}, Place{"ShadowCheckHokkaido", 262, 18, 64, 18},
-                           Place{"ShadowCheckT1", 58, 40, 36, 18}, Place{"ShadowCheckT2", 164, 40, 36, 18},
+                           Place{"ShadowCheckT1", 68, 40, 36, 18}, Place{"ShadowCheckT2", 170, 40, 36, 18},
                            Place{"ShadowCheckButton", 250, 38, 74, 24}, Place{"ShadowCheckVerdict", 6, 64, 318, 30}}) {
       place(g14, p);
     }
-    for (const Caption& c : {Caption{"5m～10m", 6, 43}, Caption{"h", 96, 43}, Caption{"10m超", 124, 43},
-                             Caption{"h", 202, 43}}) {
+    for (const Caption& c : {Caption{"5m～10m", 6, 43}, Caption{"h", 106, 43}, Caption{"10m超", 128, 43},
+                             Caption{"h", 208, 43}}) {
       caption(g14, c);
     }
     page->findChild<QWidget*>(QStringLiteral("ShadowCheckZone"))->setFont(ComboFont());
@@ -290,8 +290,8 @@ void TForm1::BuildTabs() {
     icon->setObjectName(QStringLiteral("ProgramIcon"));
     icon->setGeometry(8, 5, 28, 28);
     icon->setPixmap(ProgramIcon().pixmap(28, 28));
-    for (const Caption& c : {Caption{kApplicationTitle, 44, 4}, Caption{"日影図・等時間日影図・天空率", 44, 20},
-                             Caption{"Build 2023.02.09 Beta", 220, 20}}) {
+    for (const Caption& c : {Caption{kApplicationTitle, 44, 4}, Caption{"Build 2023.02.09 Beta", 186, 4},
+                             Caption{"日影図・等時間日影図・天空率", 44, 20}}) {
       caption(g1, c);
     }
   }
