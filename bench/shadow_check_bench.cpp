@@ -20,6 +20,7 @@
 #include "host/scripted_user.h"
 #include "model/building_model.h"
 #include "shadow/study_context.h"
+#include "shadow/worker_pool.h"
 #include "site/shadow_check_command.h"
 
 namespace {
@@ -110,6 +111,43 @@ BENCHMARK(BM_ShadowCheck)
     ->Args({300, 0, 0})
     ->Args({300, 1, 0})
     ->Args({300, 1, 1})
+    ->Args({300, 2, 0})
+    ->Args({300, 2, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The kernel alone (the longest times on and beyond both lines, no equal-time lines, no drawing), for
+// the share of the command's time it takes. Same arguments.
+void BM_CheckShadowLines(benchmark::State& state) {
+  const int buildings = static_cast<int>(state.range(0));
+  BuildingModel model;
+  if (!model.Acquire(bench::AcquiredDistrict(buildings))) {
+    state.SkipWithError("the district was not acquired");
+    return;
+  }
+  LineList site;
+  const Entity outline = SiteOutline(buildings, static_cast<int>(state.range(1)));
+  for (std::size_t i = 0; i < outline.vertices.size(); ++i) {
+    TLineEnt side;
+    side.st = outline.vertices[i].pt;
+    side.ed = outline.vertices[(i + 1) % outline.vertices.size()].pt;
+    site.push_back(side);  // counter-clockwise, as the site's outline is traced
+  }
+  std::vector<CheckLineInput> checks;
+  for (const double d : {5000.0, 10000.0}) checks.push_back({BoundaryPath(DeemedBoundaryLine(site, d)), 4.0});
+  const SunSetup sun = PrepareSun(35.0, 40.0, 0.0, kWinterDeclination, 90.0);
+  const unsigned threads = static_cast<unsigned>(state.range(2));
+  const ParallelFor each = [threads](std::size_t count, const std::function<void(std::size_t)>& body) {
+    RunIndexed(count, threads, body);
+  };
+  std::vector<CheckLineResult> results;
+  for (auto _ : state) results = CheckShadowLines(model.ReferenceLines, sun, 4000.0, 8.0, 16.0, checks, each, threads);
+  state.counters["max_5m_h"] = results[0].longest.hours;
+  state.counters["max_10m_h"] = results[1].longest.hours;
+}
+
+BENCHMARK(BM_CheckShadowLines)
+    ->ArgNames({"buildings", "site", "threads"})
     ->Args({300, 2, 0})
     ->Args({300, 2, 1})
     ->Unit(benchmark::kMillisecond)
