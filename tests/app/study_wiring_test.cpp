@@ -166,5 +166,22 @@ TEST_F(StudyWiringTest, BoundaryLinesAndLineConversionFromTheirButtons) {
   QFile::remove(QString::fromStdString(scratch));
 }
 
+TEST_F(StudyWiringTest, TheCheckButtonChecksTheSelectedSiteAndShowsTheVerdict) {
+  drawingWindow.AttachHost(host);
+  study.headless = false;
+  study.diagramThreads = 1;
+  auto select = QObject::connect(&drawingWindow, &DrawingWindow::waitingForUser, &drawingWindow,
+                                 [this] { SelectAllWithAWindow(); });
+  window.Fire("Button2Click", "Button2");
+  ASSERT_TRUE(controls.enabled("ShadowCheckButton"));
+  // The box's own outline as the site: a 10 m building on a 10 m square site cannot pass 4 h / 2.5 h.
+  window.Fire("ShadowCheckButtonClick", "ShadowCheckButton");
+  QObject::disconnect(select);
+  EXPECT_GT(CountOnLayer("TOVI_HANTEI"), 4);
+  const std::string verdict = controls.text("ShadowCheckVerdict");
+  EXPECT_EQ(verdict.rfind("5m: NG ", 0), 0u) << verdict;
+  EXPECT_NE(verdict.find("\n10m: NG "), std::string::npos) << verdict;
+}
+
 }  // namespace
 }  // namespace tovi
