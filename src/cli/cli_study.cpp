@@ -1,6 +1,7 @@
 // The study context of a CLI command.
 #include "cli/cli_study.h"
 
+#include <cstdio>
 #include <ostream>
 
 #include "form/controls.h"
@@ -29,6 +30,12 @@ void PrintGrid(CliContext& ctx, const std::string& grid) {
     }
     ctx.out << '\n';
   }
+}
+
+std::string Fixed3(double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.3f", v);
+  return text;
 }
 
 }  // namespace tovi

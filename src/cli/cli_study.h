@@ -14,5 +14,7 @@ StudyContext CliStudy(CliContext& ctx);
 bool NeedModel(CliContext& ctx, const char* command);
 // The grid as TSV on stdout, header row first, one line per row.
 void PrintGrid(CliContext& ctx, const std::string& grid);
+// A coordinate or a time in a TSV cell: three decimals.
+std::string Fixed3(double v);
 
 }  // namespace tovi

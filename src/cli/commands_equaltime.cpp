@@ -12,12 +12,6 @@ namespace tovi {
 
 namespace {
 
-std::string Fixed(double v) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.3f", v);
-  return text;
-}
-
 int EqualTime(CliContext& ctx) {
   if (!NeedModel(ctx, "equal-time")) return 1;
   StudyContext study = CliStudy(ctx);
@@ -26,8 +20,8 @@ int EqualTime(CliContext& ctx) {
   if (!result.ran) return 1;
   ctx.out << "level\tcolour\tpoints\tlabel_x\tlabel_y\n";
   for (const EqualTimeLine& line : result.lines) {
-    ctx.out << line.level << '\t' << line.colour << '\t' << line.points << '\t' << Fixed(line.label.x) << '\t'
-            << Fixed(line.label.y) << '\n';
+    ctx.out << line.level << '\t' << line.colour << '\t' << line.points << '\t' << Fixed3(line.label.x) << '\t'
+            << Fixed3(line.label.y) << '\n';
   }
   char mesh[64];
   std::snprintf(mesh, sizeof mesh, "%.1f", result.mesh);

@@ -1,6 +1,5 @@
 // The tools of tab 設定２ in tovi-cli: line-convert (線分化), site-boundary (境界線作成) and shadow-check
 // (判定). Each prints what it drew or found as TSV.
-#include <cstdio>
 #include <iomanip>
 #include <ostream>
 
@@ -52,12 +51,6 @@ int SiteBoundary(CliContext& ctx) {
     }
   }
   return 0;
-}
-
-std::string Fixed3(double v) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.3f", v);
-  return text;
 }
 
 int ShadowCheck(CliContext& ctx) {
