@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <unordered_set>
 
 #include "host/command_line.h"
 #include "host/interaction_geometry.h"
@@ -513,6 +514,16 @@ AcadEntity AcadSelectionSet::Item(int index) const {
   return AcadEntity(doc_, live[index]);
 }
 
+std::vector<AcadEntity> AcadSelectionSet::Members() const {
+  std::vector<AcadEntity> live;
+  const auto& ids = Ids();
+  live.reserve(ids.size());
+  for (ObjectId id : ids) {
+    if (doc_->drawing().Find(id)) live.emplace_back(doc_, id);
+  }
+  return live;
+}
+
 void AcadSelectionSet::Clear() { Mutable().clear(); }
 
 void AcadSelectionSet::Delete() {
@@ -524,8 +535,9 @@ void AcadSelectionSet::Delete() {
 
 void AcadSelectionSet::Append(const std::vector<ObjectId>& ids) {
   auto& members = Mutable();
+  std::unordered_set<ObjectId> present(members.begin(), members.end());
   for (ObjectId id : ids) {
-    if (std::find(members.begin(), members.end(), id) == members.end()) members.push_back(id);
+    if (present.insert(id).second) members.push_back(id);
   }
 }
 

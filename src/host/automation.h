@@ -208,6 +208,8 @@ class AcadSelectionSet {
   std::string Name() const { return name_; }
   int Count() const;
   AcadEntity Item(int index) const;
+  // Every live member in order, read in one pass: Count and Item each look at the whole set.
+  std::vector<AcadEntity> Members() const;
   void Clear();
   void Delete();
   // Mode 0 window and 1 crossing window with two corners; 4 the last object; 5 all. Filter type 0 takes a

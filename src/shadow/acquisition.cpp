@@ -42,8 +42,9 @@ void Button2Click(StudyContext& ctx) {
     } else {
       doc.Utility().Prompt("図形が選択されました.\r\n");
       std::vector<AcquiredEntity> entities;
-      entities.reserve(set.Count());
-      for (int i = 0; i < set.Count(); ++i) entities.push_back(ReadAcquiredEntity(set.Item(i)));
+      const std::vector<AcadEntity> members = set.Members();
+      entities.reserve(members.size());
+      for (const AcadEntity& member : members) entities.push_back(ReadAcquiredEntity(member));
       // Everything is read before the model is touched, so a failing read leaves the old model whole.
       ctx.model.Acquire(entities);
       ctx.form.GB_cvsc = 0.0;
