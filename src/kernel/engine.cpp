@@ -213,8 +213,10 @@ bool ShadowEngine::TraceOutline(bool MergeChain) {
   return TraceWith(MergeChain, &edges);
 }
 
-bool ShadowEngine::TraceWith(bool MergeChain, const ShrinkingEdgeSet* edges) {
-  for (TLineEnt& e : OutlineEdges) e.id = 0;
+bool ShadowEngine::TraceWith(bool MergeChain, const ShrinkingEdgeSet* edges, bool marksClear) {
+  if (!marksClear) {
+    for (TLineEnt& e : OutlineEdges) e.id = 0;
+  }
   // With an edge set, removed edges may still stand in the list until it is compacted.
   const std::size_t n = edges != nullptr ? edges->alive : OutlineEdges.size();
   std::vector<int> candidates;

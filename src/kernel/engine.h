@@ -129,8 +129,9 @@ class ShadowEngine {
   void RemoveOpposedPairsFast();
   // Appends the pieces of line i between consecutive points of the sorted list.
   void EmitSplitPieces(const TLineEnt& line);
-  // The walk; with `edges`, candidates come from its index instead of a scan of every edge.
-  bool TraceWith(bool MergeChain, const ShrinkingEdgeSet* edges);
+  // The walk; with `edges`, candidates come from its index instead of a scan of every edge. The marks are
+  // cleared first unless the caller knows that none is set.
+  bool TraceWith(bool MergeChain, const ShrinkingEdgeSet* edges, bool marksClear = false);
   // The outline loop of the pipeline. The fast one keeps one index over the edge set for the whole time,
   // as the steps only ever remove edges from it.
   TimeOutlines OutlineLoop(double T, const OutlineSink& sink);

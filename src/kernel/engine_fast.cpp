@@ -355,6 +355,7 @@ struct FastScratch {
   std::vector<char> unsure;
   std::vector<int> unsureList, removed, checking;
   ShrinkingMin byX, byY;
+  EndGrid endGrid;  // the first edges by their ends
   std::vector<std::size_t> alive, near;
   PointMemo memo;
   OutlineLocator locator;
@@ -805,10 +806,17 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
     });
     if (bestItem < ends) startVertex = endOf(bestItem);
   };
-  // The live edges by first index, for the scans of the inside test.
+  // The inside test looks at every live edge while that has cost less than a grid of the ends would;
+  // from then on only at those with an end in the rectangle each outline can reach, through the grid.
+  std::size_t scanned = 0;
+  bool gridded = false;
   std::vector<std::size_t>& alive = scratch.alive;
   alive.resize(OutlineEdges.size());
   for (std::size_t f = 0; f < alive.size(); ++f) alive[f] = f;
+  EndGrid& endGrid = scratch.endGrid;
+  CandidateSet& seen = scratch.candidates;
+  // Nothing in the loop sets a mark: one clearing serves every walk.
+  for (TLineEnt& e : OutlineEdges) e.id = 0;
 
   TimeOutlines result;
   std::vector<int>& checking = scratch.checking;
@@ -821,7 +829,7 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
       break;
     }
     placeStart();
-    if (!TraceWith(false, &edges)) {
+    if (!TraceWith(false, &edges, true)) {
       if (edges.alive > 3) {
         result.failed = true;
         if (sink.failed) sink.failed(T);
@@ -832,13 +840,31 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
     if (sink.outline) sink.outline(WorkLines);
 
     // RemoveInsideEdges. Most edges lie clear of the outline; the rest share their ends, so each end
-    // point is tested once.
+    // point is tested once. No live end lies west of the corner the walk started from, so only the ends
+    // in the rectangle east of it can be anything but surely outside.
     OutlineLocator& outline = scratch.locator;
     outline.Reset(WorkLines, span);
-    std::erase_if(alive, [&](std::size_t f) { return edges.pos[f] < 0; });
     near.clear();
-    for (std::size_t f : alive) {
+    auto keepNear = [&](std::size_t f) {
       if (!outline.SurelyOutside(edges.first[f].st) || !outline.SurelyOutside(edges.first[f].ed)) near.push_back(f);
+    };
+    if (!gridded && scanned < 4 * edges.first.size()) {
+      std::erase_if(alive, [&](std::size_t f) { return edges.pos[f] < 0; });
+      for (std::size_t f : alive) keepNear(f);
+      scanned += alive.size();
+    } else {
+      if (!gridded) {
+        endGrid.Build(OutlineEdges);
+        seen.Reset(OutlineEdges.size());
+        gridded = true;
+      }
+      double bx0 = 0.0, by0 = 0.0, bx1 = 0.0, by1 = 0.0;
+      outline.NotSurelyOutside(corner.x, bx0, by0, bx1, by1);
+      seen.Begin();
+      endGrid.VisitBox(bx0, by0, bx1, by1, [&](int item) {
+        if (edges.pos[static_cast<std::size_t>(item >> 1)] >= 0) seen.Add(item >> 1);
+      });
+      for (int item : seen.Items()) keepNear(static_cast<std::size_t>(item));
     }
     memo.Reset(2 * near.size());
     auto inside = [&](const TAcadPoint& p) { return outline.Contains(p); };

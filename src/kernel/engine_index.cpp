@@ -70,6 +70,37 @@ void PointIndex::Build(const LineList& lines) {
   for (std::size_t i = 0; i < points; ++i) items_[fill[bucketOf[i]]++] = static_cast<int>(i);
 }
 
+void EndGrid::Build(const LineList& lines) {
+  const std::size_t points = 2 * lines.size();
+  items_.resize(points);
+  if (points == 0) return;
+  Box box;
+  for (const TLineEnt& e : lines) {
+    box.Add(e.st);
+    box.Add(e.ed);
+  }
+  const double width = box.xmax - box.xmin, height = box.ymax - box.ymin;
+  const double area = std::max(width, 1e-9) * std::max(height, 1e-9);
+  cell_ = std::max({std::sqrt(area / static_cast<double>(points)), width / kMaxCellsPerAxis, height / kMaxCellsPerAxis,
+                    1e-6});
+  x0_ = box.xmin;
+  y0_ = box.ymin;
+  nx_ = static_cast<std::size_t>(width / cell_) + 1;
+  ny_ = static_cast<std::size_t>(height / cell_) + 1;
+  start_.assign(nx_ * ny_ + 1, 0);
+  cellOf_.resize(points);
+  for (std::size_t i = 0; i < points; ++i) {
+    const TAcadPoint& p = (i & 1) != 0 ? lines[i >> 1].ed : lines[i >> 1].st;
+    cellOf_[i] = static_cast<std::uint32_t>(Row(p.y) * nx_ + Column(p.x));
+    ++start_[cellOf_[i] + 1];
+  }
+  for (std::size_t c = 0; c + 1 < start_.size(); ++c) start_[c + 1] += start_[c];
+  // Filled back to front from each cell's end, which leaves start_[c + 1] at the beginning of cell c.
+  for (std::size_t i = points; i-- > 0;) items_[--start_[cellOf_[i] + 1]] = static_cast<int>(i);
+  for (std::size_t c = 0; c + 1 < start_.size(); ++c) start_[c] = start_[c + 1];
+  start_.back() = static_cast<std::uint32_t>(points);
+}
+
 void ShrinkingEdgeSet::Build(const LineList& edges) {
   first = edges;
   index.Build(first);

@@ -76,6 +76,36 @@ struct ShrinkingEdgeSet {
   std::size_t alive = 0;
 };
 
+// The end points of a fixed set of lines on a uniform grid of about one point per cell, for rectangle
+// queries. Items are line index * 2 + (0 for st, 1 for ed).
+class EndGrid {
+ public:
+  void Build(const LineList& lines);
+  // Calls f(item) for every end in the cells the rectangle touches (and so some ends outside it).
+  template <class F>
+  void VisitBox(double xmin, double ymin, double xmax, double ymax, F&& f) const {
+    if (items_.empty()) return;
+    const std::size_t c0 = Column(xmin), c1 = Column(xmax);
+    for (std::size_t row = Row(ymin), r1 = Row(ymax); row <= r1; ++row) {
+      for (std::uint32_t i = start_[row * nx_ + c0]; i < start_[row * nx_ + c1 + 1]; ++i) f(items_[i]);
+    }
+  }
+
+ private:
+  static std::size_t Clamped(double cell, std::size_t count) {
+    if (!(cell > 0.0)) return 0;
+    return cell >= static_cast<double>(count - 1) ? count - 1 : static_cast<std::size_t>(cell);
+  }
+  std::size_t Column(double x) const { return Clamped(std::floor((x - x0_) / cell_), nx_); }
+  std::size_t Row(double y) const { return Clamped(std::floor((y - y0_) / cell_), ny_); }
+
+  double x0_ = 0.0, y0_ = 0.0, cell_ = 1.0;
+  std::size_t nx_ = 1, ny_ = 1;
+  std::vector<std::uint32_t> start_;
+  std::vector<std::uint32_t> cellOf_;
+  std::vector<int> items_;
+};
+
 // A uniform grid of square cells over a rectangle, each cell listing the items registered over it. An item
 // is a segment (or a point) thickened by a margin; queries walk the cells a thickened segment passes.
 class SegmentGrid {
@@ -207,6 +237,13 @@ class OutlineLocator {
     if (outlinePtr_ == nullptr || outlinePtr_->empty()) return true;
     if (P.y > ymax_ + reach_ || P.x > xmax_ + reach_) return true;
     return P.y < ymin_ - reach_ - 1.01e-5 * std::max(0.0, xmax_ - P.x);
+  }
+  // The rectangle that holds every point at or east of x = west that SurelyOutside does not rule out.
+  void NotSurelyOutside(double west, double& xmin, double& ymin, double& xmax, double& ymax) const {
+    xmin = west;
+    xmax = xmax_ + reach_;
+    ymin = ymin_ - reach_ - 1.01e-5 * std::max(0.0, xmax_ - west);
+    ymax = ymax_ + reach_;
   }
 
  private:
