@@ -1,4 +1,4 @@
-// The engine on the generated districts of bench/district.h, one time at a time: a warm engine (as each
+// The engine on the mixed districts of bench/districts.h, one time at a time: a warm engine (as each
 // diagram worker runs the times of the day one after the other) and a fresh one (a worker's first time).
 // Arguments: buildings, solar hour. Whole processes are measured by bench/district_runs.
 #include <benchmark/benchmark.h>
@@ -6,7 +6,7 @@
 #include <map>
 #include <utility>
 
-#include "district.h"
+#include "districts.h"
 #include "kernel/engine.h"
 #include "kernel/sun.h"
 #include "model/building_model.h"
@@ -19,21 +19,8 @@ const LineList& Model(long buildings) {
   static std::map<long, LineList> models;
   auto it = models.find(buildings);
   if (it != models.end()) return it->second;
-  std::vector<AcquiredEntity> entities;
-  for (const benchdistrict::Building& b : benchdistrict::District(static_cast<int>(buildings))) {
-    AcquiredEntity e;
-    e.className = kClassPolyline;
-    e.handle = std::to_string(entities.size() + 1);
-    e.closed = true;
-    e.thickness = b.height;
-    for (const PolyVertex& v : b.outline) {
-      e.coordinates.push_back(v.pt.x);
-      e.coordinates.push_back(v.pt.y);
-    }
-    entities.push_back(std::move(e));
-  }
   BuildingModel model;
-  model.Acquire(entities);
+  model.Acquire(bench::AcquiredPolylines(bench::MixedDistrictEntities(static_cast<int>(buildings), "建物")));
   return models.emplace(buildings, model.ReferenceLines).first->second;
 }
 

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <string>
 
-#include "district.h"
+#include "districts.h"
 #include "host/dxf.h"
 
 int main(int argc, char** argv) {
@@ -19,8 +19,19 @@ int main(int argc, char** argv) {
     std::cerr << "make_district: a positive count is needed\n";
     return 2;
   }
+  const std::string layerName = "建物";
   Drawing drawing;
-  benchdistrict::AddToDrawing(drawing, huge ? benchdistrict::HugeBuilding(count) : benchdistrict::District(count));
+  Layer layer;
+  layer.name = layerName;
+  layer.color = 3;
+  drawing.AddLayer(layer);
+  std::vector<Entity> entities;
+  if (huge) {
+    entities.push_back(bench::FlutedTowerEntity(count, layerName));
+  } else {
+    entities = bench::MixedDistrictEntities(count, layerName);
+  }
+  for (Entity& e : entities) drawing.AddEntity(std::move(e));
   const DxfSaveResult saved = SaveDxf(drawing, argv[huge ? 3 : 2]);
   if (!saved.ok) {
     std::cerr << "make_district: " << saved.error << '\n';
