@@ -61,7 +61,26 @@ void SortByDistance(std::vector<TAcadPoint>& points, const TAcadPoint& from) {
     onHeap.resize(points.size());
     dist = onHeap.data();
   }
-  for (std::size_t i = 0; i < points.size(); ++i) dist[i] = Distance2D(from, points[i]);
+  bool comparable = true;  // no NaN, which the exchange sort never moves
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    dist[i] = Distance2D(from, points[i]);
+    comparable = comparable && !std::isnan(dist[i]);
+  }
+  if (points.size() > kShort && comparable) {
+    // The exchange sort's order is the sorted order whenever no two distances are equal; only ties need
+    // its swaps replayed.
+    std::vector<std::size_t> order(points.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return dist[a] < dist[b]; });
+    bool tied = false;
+    for (std::size_t i = 1; i < order.size() && !tied; ++i) tied = !(dist[order[i - 1]] < dist[order[i]]);
+    if (!tied) {
+      std::vector<TAcadPoint> sorted(points.size());
+      for (std::size_t i = 0; i < order.size(); ++i) sorted[i] = points[order[i]];
+      points.swap(sorted);
+      return;
+    }
+  }
   for (std::size_t b = 0; b < points.size(); ++b) {
     for (std::size_t k = b + 1; k < points.size(); ++k) {
       if (dist[k] < dist[b]) {

@@ -321,6 +321,90 @@ class ShrinkingMin {
 
 }  // namespace
 
+// Above this many candidate ends the widest span stops measuring every pair.
+constexpr std::size_t kPairwiseSpan = 256;
+
+// Points in a tree of boxes (halved along the longer side down to a few points a leaf), to find every
+// point that may lie at least a given distance from a query point.
+class FarTree {
+ public:
+  template <class End>
+  void Build(const std::vector<End>& ends, const std::vector<std::size_t>& chosen) {
+    items_.clear();
+    for (std::size_t i : chosen) items_.push_back({ends[i].p.x, ends[i].p.y, i});
+    nodes_.clear();
+    Split(0, items_.size());
+  }
+  // Calls f(index) for every point whose distance from p may be `reach` or more (and some nearer).
+  template <class F>
+  void ForFar(const TAcadPoint& p, double reach, F&& f) const {
+    // Boxes are judged on the exact far corner, widened for the rounding of the distances measured.
+    const double bound = reach * (1.0 - 1e-12);
+    const double bound2 = bound > 0.0 ? bound * bound : 0.0;
+    stack_.clear();
+    stack_.push_back(0);
+    while (!stack_.empty()) {
+      const Node& n = nodes_[stack_.back()];
+      stack_.pop_back();
+      const double dx = std::max(std::fabs(p.x - n.xmin), std::fabs(p.x - n.xmax));
+      const double dy = std::max(std::fabs(p.y - n.ymin), std::fabs(p.y - n.ymax));
+      if (dx * dx + dy * dy < bound2) continue;
+      if (n.left == 0) {
+        for (std::size_t k = n.begin; k < n.end; ++k) f(items_[k].index);
+        continue;
+      }
+      stack_.push_back(n.left);
+      stack_.push_back(n.left + 1);
+    }
+  }
+
+ private:
+  struct Item {
+    double x, y;
+    std::size_t index;
+  };
+  struct Node {
+    double xmin, ymin, xmax, ymax;
+    std::size_t begin, end;
+    std::size_t left;  // children at left and left + 1; 0 for a leaf
+  };
+  void Split(std::size_t begin, std::size_t end) {
+    // Nodes are laid out breadth-first from a queue so that the two children of a node sit side by side.
+    std::vector<std::size_t> queue{nodes_.size()};
+    nodes_.push_back(Bounds(begin, end));
+    for (std::size_t q = 0; q < queue.size(); ++q) {
+      const std::size_t at = queue[q];
+      const std::size_t b = nodes_[at].begin, e = nodes_[at].end;
+      if (e - b <= 8) continue;
+      const bool byX = nodes_[at].xmax - nodes_[at].xmin >= nodes_[at].ymax - nodes_[at].ymin;
+      const std::size_t mid = b + (e - b) / 2;
+      std::nth_element(items_.begin() + static_cast<std::ptrdiff_t>(b), items_.begin() + static_cast<std::ptrdiff_t>(mid),
+                       items_.begin() + static_cast<std::ptrdiff_t>(e),
+                       [byX](const Item& u, const Item& v) { return byX ? u.x < v.x : u.y < v.y; });
+      const std::size_t left = nodes_.size();
+      nodes_.push_back(Bounds(b, mid));
+      nodes_.push_back(Bounds(mid, e));
+      nodes_[at].left = left;
+      queue.push_back(left);
+      queue.push_back(left + 1);
+    }
+  }
+  Node Bounds(std::size_t begin, std::size_t end) const {
+    Node n{items_[begin].x, items_[begin].y, items_[begin].x, items_[begin].y, begin, end, 0};
+    for (std::size_t k = begin; k < end; ++k) {
+      n.xmin = std::min(n.xmin, items_[k].x);
+      n.ymin = std::min(n.ymin, items_[k].y);
+      n.xmax = std::max(n.xmax, items_[k].x);
+      n.ymax = std::max(n.ymax, items_[k].y);
+    }
+    return n;
+  }
+
+  std::vector<Item> items_;
+  std::vector<Node> nodes_;
+  mutable std::vector<std::size_t> stack_;
+};
+
 // How far in line order the merge looks at lines one by one before it gathers the points on a line.
 constexpr std::size_t kDirectScan = 48;
 
@@ -350,6 +434,7 @@ struct FastScratch {
   };
   std::vector<End> spanEnds;
   std::vector<std::size_t> survivors;
+  FarTree farTree;
   // Outline loop.
   ShrinkingEdgeSet edges;
   std::vector<char> unsure;
@@ -555,15 +640,27 @@ double ShadowEngine::MaxSpanFast() const {
     if (far2 >= threshold) survivors.push_back(i);
   }
   double best = 0.0;
-  for (std::size_t a = 0; a < survivors.size(); ++a) {
-    for (std::size_t b = a + 1; b < survivors.size(); ++b) {
-      const End& p = ends[survivors[a]];
-      const End& q = ends[survivors[b]];
-      if (p.line == q.line) continue;
-      best = std::max(best, Distance2D(p.p, q.p));
+  if (survivors.size() <= kPairwiseSpan) {
+    for (std::size_t a = 0; a < survivors.size(); ++a) {
+      for (std::size_t b = a + 1; b < survivors.size(); ++b) {
+        const End& p = ends[survivors[a]];
+        const End& q = ends[survivors[b]];
+        if (p.line == q.line) continue;
+        best = std::max(best, Distance2D(p.p, q.p));
+      }
     }
+    return best;
   }
-  return best;
+  // Ends round a circle all survive, each with its partner across: pair each only with the survivors a
+  // tree of boxes cannot rule out. Every pair that can reach the bound is still measured.
+  FarTree& tree = scratch.farTree;
+  tree.Build(ends, survivors);
+  for (std::size_t i : survivors) {
+    tree.ForFar(ends[i].p, slackened, [&](std::size_t j) {
+      if (ends[i].line != ends[j].line) best = std::max(best, Distance2D(ends[i].p, ends[j].p));
+    });
+  }
+  return std::max(best, low);
 }
 
 void ShadowEngine::SplitAtCrossingsFast() {

@@ -218,5 +218,55 @@ TEST(EngineCompareTest, FastMatchesLiteralOnSmallDistricts) {
   }
 }
 
+// Long point lists are put in order by a sort unless distances tie: both must give the exchange sort's order.
+TEST(EngineCompareTest, LongSortsKeepTheExchangeOrder) {
+  std::mt19937 rng(5);
+  for (const bool ties : {false, true}) {
+    std::vector<TAcadPoint> points;
+    for (int k = 0; k < 300; ++k) {
+      const double t = ties ? std::floor(std::uniform_real_distribution<double>(0.0, 40.0)(rng))
+                            : std::uniform_real_distribution<double>(0.0, 1000.0)(rng);
+      // Ties come as mirror images about the start, at equal distances on either side.
+      points.push_back({k % 2 == 0 ? t : -t, 0.5 * t, static_cast<double>(k)});
+    }
+    std::vector<TAcadPoint> expected = points;
+    std::vector<double> dist;
+    for (const TAcadPoint& p : expected) dist.push_back(Distance2D({}, p));
+    for (std::size_t b = 0; b < expected.size(); ++b) {
+      for (std::size_t k = b + 1; k < expected.size(); ++k) {
+        if (dist[k] < dist[b]) {
+          std::swap(dist[k], dist[b]);
+          std::swap(expected[k], expected[b]);
+        }
+      }
+    }
+    SortByDistance(points, {});
+    for (std::size_t k = 0; k < points.size(); ++k) {
+      ASSERT_EQ(points[k].z, expected[k].z) << (ties ? "with ties" : "without ties") << ", position " << k;
+    }
+  }
+}
+
+// A round tower of many corners keeps hundreds of ends in the running for the widest span, which are then
+// paired through a tree instead of all with all.
+TEST(EngineCompareTest, WidestSpanOfARoundTower) {
+  Footprint v;
+  for (int k = 0; k < 800; ++k) {
+    const double a = 2.0 * kPi * k / 800.0;
+    const double r = k % 2 == 0 ? 50000.0 : 49980.0;
+    v.emplace_back(r * std::cos(a), r * std::sin(a));
+  }
+  LineList model;
+  AddPrism(model, v, 0.0, 30000.0);
+  const SunSetup sun = PrepareSun(36.0, 0.0, 0.0, kWinterDeclination, 90.0);
+  for (const double T : {9.0, 12.0}) {
+    ShadowEngine literal(EnginePath::Literal), fast(EnginePath::Fast);
+    literal.BuildShadowLines(model, sun, T, 0.0);
+    literal.MergeCollinear();
+    fast.WorkLines = literal.WorkLines;
+    EXPECT_EQ(literal.MaxSpan(), fast.MaxSpan()) << "T " << T;
+  }
+}
+
 }  // namespace
 }  // namespace tovi
