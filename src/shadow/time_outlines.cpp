@@ -43,9 +43,18 @@ TimeShadowSource::TimeShadowSource(const LineList& lines, const SunSetup& sun, d
                                    std::vector<double> times, unsigned threads)
     : lines_(lines), sun_(sun), h_(h), north_(northDegrees), times_(std::move(times)), results_(times_.size()),
       failures_(times_.size()),
-      done_(times_.size(), false) {
+      done_(times_.size(), false), taken_(times_.size(), false) {
   const unsigned workers = DiagramWorkerCount(threads, times_.size());
   if (workers < 2) return;
+  // Longer shadows cross more lines: a time's shadow length stands for its cost. Ties go earliest first.
+  std::vector<double> length(times_.size(), 1.0);
+  for (std::size_t i = 0; i < times_.size(); ++i) {
+    double azimuth = 0.0;
+    SunPosition(sun_.table, times_[i], azimuth, length[i]);
+  }
+  order_.resize(times_.size());
+  for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
+  std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) { return length[a] > length[b]; });
   workers_.reserve(workers);
   try {
     for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
@@ -63,8 +72,9 @@ void TimeShadowSource::Work() {
     std::size_t i = 0;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (abandoned_ || next_ >= times_.size()) return;
-      i = next_++;
+      if (abandoned_ || next_ >= order_.size()) return;
+      i = order_[next_++];
+      taken_[i] = true;
     }
     std::optional<TimeShadow> shadow;
     std::exception_ptr failure;
@@ -87,7 +97,7 @@ const TimeShadow& TimeShadowSource::Get(std::size_t i) {
   if (!workers_.empty()) {
     std::unique_lock<std::mutex> lock(mutex_);
     // After an abandon no worker may ever take time i: it is then computed here.
-    ready_.wait(lock, [&] { return done_[i] || (abandoned_ && next_ <= i); });
+    ready_.wait(lock, [&] { return done_[i] || (abandoned_ && !taken_[i]); });
     if (failures_[i]) std::rethrow_exception(failures_[i]);
     if (results_[i]) return *results_[i];
   }

@@ -36,7 +36,8 @@ TimeShadow ComputeTimeShadow(ShadowEngine& engine, const LineList& lines, const 
                              double northDegrees);
 
 // Hands out the TimeShadow of each time in order. With more than one thread the times are computed by
-// workers, earliest first; otherwise each is computed when it is asked for.
+// workers, the longest shadows (the dearest times, early and late in the day) first, so that no worker is
+// left with an expensive time at the end; otherwise each is computed when it is asked for.
 class TimeShadowSource {
  public:
   TimeShadowSource(const LineList& lines, const SunSetup& sun, double h, double northDegrees, std::vector<double> times,
@@ -61,12 +62,14 @@ class TimeShadowSource {
   std::vector<double> times_;
   std::vector<std::optional<TimeShadow>> results_;
   std::vector<std::exception_ptr> failures_;
-  std::vector<bool> done_;  // a worker has finished time i (with a result or a failure)
+  std::vector<bool> done_;   // a worker has finished time i (with a result or a failure)
+  std::vector<bool> taken_;  // a worker has taken time i
+  std::vector<std::size_t> order_;  // the times in the order workers take them
   ShadowEngine inlineEngine_;
 
   std::mutex mutex_;
   std::condition_variable ready_;
-  std::size_t next_ = 0;  // the next time a worker takes
+  std::size_t next_ = 0;  // the next entry of order_ a worker takes
   bool abandoned_ = false;
   std::vector<std::thread> workers_;
 };
