@@ -12,6 +12,7 @@ StudyContext CliStudy(CliContext& ctx) {
   StudyContext study(ctx.controls, ctx.form, ctx.shared, ctx.ui, ctx.channel, ctx.model);
   study.exeFolder = ctx.exeFolder;
   study.headless = true;
+  study.previewUnseen = true;
   return study;
 }
 

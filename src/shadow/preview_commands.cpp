@@ -45,6 +45,7 @@ void DrawIntoDrawing(StudyContext& ctx, const PreviewPicture& picture) {
 }  // namespace
 
 void DrawWaku3D(StudyContext& ctx, bool makeDxf) {
+  if (!makeDxf && ctx.previewUnseen) return;
   PreviewState state = StateOf(ctx.form);
   // The ground lines follow the box only while it can be used at all.
   const bool groundLines = ctx.controls.enabled("CheckBox1") && ctx.controls.checked("CheckBox1");

@@ -35,6 +35,8 @@ struct StudyContext {
   // No event loop behind `ui` (CLI, tests): a host command left part-way can never be finished by the
   // user, so waiting for it would never end.
   bool headless = true;
+  // No window shows the preview picture (the CLI): acquisition leaves it uncomputed, as nobody would see it.
+  bool previewUnseen = false;
   // Worker threads for the time diagram; 0 takes the machine's hardware concurrency, 1 computes inline.
   unsigned diagramThreads = 0;
 
