@@ -117,6 +117,7 @@ ObjectId Drawing::Insert(std::string_view blockName, Entity e, std::optional<Pos
   if (const auto h = ParseHandle(e.handle)) handles_[*h] = id;
   entities_[id] = std::move(e);
   Record([id](Drawing& d) { d.DeleteEntity(id); });
+  if (recording_ && !replaying_ && undoDepth_ > 0) fresh_ = id;
   Notify(ChangeKind::EntityAdded, id);
   return id;
 }
@@ -204,6 +205,19 @@ bool Drawing::DeleteEntity(ObjectId id) {
 bool Drawing::ModifyEntity(ObjectId id, const std::function<void(Entity&)>& change) {
   const auto it = entities_.find(id);
   if (it == entities_.end()) return false;
+  if (id == fresh_) {
+    // Changed in place: no copy, and no record (see fresh_).
+    Entity& e = it->second;
+    const ObjectId keptId = e.id;
+    std::string keptHandle = e.handle;
+    const std::uint64_t keptSequence = e.sequence;
+    change(e);
+    e.id = keptId;
+    e.handle = std::move(keptHandle);
+    e.sequence = keptSequence;
+    Notify(ChangeKind::EntityModified, id);
+    return true;
+  }
   Entity updated = it->second;
   change(updated);
   updated.id = it->second.id;
@@ -420,21 +434,25 @@ SetVarResult Drawing::SetVariable(std::string_view name, std::string value) {
 // ---- undo ----
 
 void Drawing::Record(UndoAction inverse) {
+  fresh_ = kNoObject;
   if (replaying_ || !recording_) return;
   if (undoDepth_ == 0 || undoGroups_.empty()) undoGroups_.emplace_back();
   undoGroups_.back().push_back(std::move(inverse));
 }
 
 void Drawing::StartUndoMark() {
+  fresh_ = kNoObject;
   if (undoDepth_ == 0) undoGroups_.emplace_back();
   ++undoDepth_;
 }
 
 void Drawing::EndUndoMark() {
+  fresh_ = kNoObject;
   if (undoDepth_ > 0) --undoDepth_;
 }
 
 bool Drawing::Undo() {
+  fresh_ = kNoObject;
   undoDepth_ = 0;
   if (undoGroups_.empty()) return false;
   std::vector<UndoAction> group = std::move(undoGroups_.back());
@@ -447,6 +465,7 @@ bool Drawing::Undo() {
 }
 
 void Drawing::ClearUndo() {
+  fresh_ = kNoObject;
   undoGroups_.clear();
   undoDepth_ = 0;
 }

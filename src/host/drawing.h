@@ -222,7 +222,10 @@ class Drawing {
   // Drops the undo history (after loading, say).
   void ClearUndo();
   // While off, changes are not recorded (a loader filling a fresh drawing has nothing to undo).
-  void SetUndoRecording(bool on) { recording_ = on; }
+  void SetUndoRecording(bool on) {
+    recording_ = on;
+    fresh_ = kNoObject;
+  }
 
   // ---- notifications ----
   using ChangeListener = std::function<void(const DrawingChange&)>;
@@ -288,6 +291,9 @@ class Drawing {
   int undoDepth_ = 0;
   bool replaying_ = false;
   bool recording_ = true;
+  // The entity whose adding is the last change recorded, inside an open undo group: undoing the group
+  // takes it away whole, so changes made to it before anything else is recorded need no record of their own.
+  ObjectId fresh_ = kNoObject;
 
   ChangeListener listener_;
   std::string sourcePath_;

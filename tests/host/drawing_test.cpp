@@ -103,6 +103,35 @@ TEST(Drawing, UndoRevertsTheWholeGroupAndNestedMarksCountDepth) {
   EXPECT_NE(d.Find(middle), nullptr);
 }
 
+// A property set on an entity just added inside a group goes without a record of its own; once something
+// else is recorded, or outside a group, a change is recorded and undone as before.
+TEST(Drawing, ChangesToAJustAddedEntityUndoWithItsAdding) {
+  Drawing d;
+  const ObjectId old = d.AddEntity(MakeLine({0, 0, 0}, {1, 0, 0}));
+  d.StartUndoMark();
+  const ObjectId fresh = d.AddEntity(MakeLwPolyline({{{0, 0, 0}}, {{1, 0, 0}}}, false));
+  d.ModifyEntity(fresh, [](Entity& x) { x.closed = true; });
+  d.ModifyEntity(fresh, [](Entity& x) { x.layer = "L"; });
+  const Entity* e = d.Find(fresh);
+  EXPECT_TRUE(e->closed);
+  EXPECT_EQ(e->layer, "L");
+  EXPECT_EQ(e->id, fresh);
+  const ObjectId second = d.AddEntity(MakePoint({}));
+  d.ModifyEntity(fresh, [](Entity& x) { x.color = 1; });  // no longer the last change: recorded
+  d.ModifyEntity(old, [](Entity& x) { x.color = 2; });
+  d.EndUndoMark();
+  ASSERT_TRUE(d.Undo());
+  EXPECT_EQ(d.Find(fresh), nullptr);
+  EXPECT_EQ(d.Find(second), nullptr);
+  EXPECT_EQ(d.Find(old)->color, kColorByLayer);
+
+  const ObjectId loose = d.AddEntity(MakePoint({}));
+  d.ModifyEntity(loose, [](Entity& x) { x.color = 3; });
+  ASSERT_TRUE(d.Undo()) << "outside a group the change is its own step";
+  ASSERT_NE(d.Find(loose), nullptr);
+  EXPECT_EQ(d.Find(loose)->color, kColorByLayer);
+}
+
 TEST(Drawing, ListenerHearsChangesAndAddedEntitiesAreMarked) {
   Drawing d;
   const ObjectId loaded = d.AddEntity(MakePoint({}));
