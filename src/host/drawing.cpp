@@ -211,10 +211,13 @@ bool Drawing::ModifyEntity(ObjectId id, const std::function<void(Entity&)>& chan
     const ObjectId keptId = e.id;
     std::string keptHandle = e.handle;
     const std::uint64_t keptSequence = e.sequence;
+    auto keptRaw = std::move(e.raw);
     change(e);
     e.id = keptId;
     e.handle = std::move(keptHandle);
     e.sequence = keptSequence;
+    e.raw = std::move(keptRaw);
+    e.raw.edited = !e.raw.empty();
     Notify(ChangeKind::EntityModified, id);
     return true;
   }
