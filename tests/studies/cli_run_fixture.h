@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "cli/cli.h"
 
@@ -17,7 +18,7 @@ class SampleCliTest : public ::testing::Test {
   void SetUp() override {
     dir = std::filesystem::temp_directory_path() /
           ("tovi_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
-           "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+           "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     output = (dir / "out.dxf").string();

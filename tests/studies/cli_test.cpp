@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "form/user_interface.h"
 #include "cli/cli.h"
@@ -21,7 +22,8 @@ class CliTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = fs::temp_directory_path() /
-          ("tovi_cli_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("tovi_cli_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+           std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     copy = (dir / "drawing.dxf").string();

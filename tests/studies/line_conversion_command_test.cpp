@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "host/command_line.h"
 #include "shadow/dxf_out_selection.h"
@@ -19,7 +20,8 @@ class LineConversionCommandTest : public StudyTest {
  protected:
   void SetUp() override {
     dir = fs::temp_directory_path() /
-          ("tovi_line_conversion_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("tovi_line_conversion_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+           "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     shared.TempDxfPath = (dir / "tovi.dxf").string();

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <sstream>
+#include <unistd.h>
 
 #include "../support/dxf_compare.h"
 #include "cli/cli.h"
@@ -18,7 +19,8 @@ using namespace testing_support;
 class LosslessCliTest : public testing::TestWithParam<const char*> {};
 
 TEST_P(LosslessCliTest, TimeStudyAddsItsOutlinesAndKeepsTheRest) {
-  const fs::path dir = fs::temp_directory_path() / ("tovi_lossless_cli_" + std::string(GetParam()).substr(9, 5));
+  const fs::path dir = fs::temp_directory_path() /
+                       ("tovi_lossless_cli_" + std::string(GetParam()).substr(9, 5) + "_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const std::string input = std::string(TOVI_FIXTURES) + "/host/" + GetParam();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "cli/cli.h"
 #include "host/command_line.h"
@@ -111,7 +112,7 @@ TEST_F(SiteBoundaryTest, TwoLinesDrawNothingAndAGapGivesTheMessage) {
 }
 
 TEST(SiteBoundaryCliTest, TheSampleSiteGetsItsTwoBoundaryLines) {
-  const fs::path dir = fs::temp_directory_path() / "tovi_site_boundary_cli";
+  const fs::path dir = fs::temp_directory_path() / ("tovi_site_boundary_cli_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const std::string sample = std::string(TOVI_FIXTURES) + "/../../samples/district.dxf";

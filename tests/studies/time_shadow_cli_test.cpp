@@ -7,6 +7,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <unistd.h>
 
 #include "cli/cli.h"
 #include "host/dxf.h"
@@ -22,7 +23,8 @@ class ShadowCliTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = fs::temp_directory_path() /
-          ("tovi_shadow_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("tovi_shadow_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+           std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     output = (dir / "out.dxf").string();
