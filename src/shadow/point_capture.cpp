@@ -21,8 +21,7 @@ std::string NameNear(AcadDocument& doc, const TAcadPoint& p) {
   try {
     set.Select(acSelectionSetCrossing, TAcadPoint{p.x - kNameSearchRange, p.y + kNameSearchRange, p.z},
                TAcadPoint{p.x + kNameSearchRange, p.y - kNameSearchRange, p.z}, {0}, {"TEXT"});
-    for (int i = 0; i < set.Count(); ++i) {
-      AcadEntity e = set.Item(i);
+    for (const AcadEntity& e : set.Members()) {
       if (e.ObjectName() == "AcDbText") {
         name = e.TextString();
         break;
@@ -115,8 +114,7 @@ bool SelectMarksToGrid(StudyContext& ctx, CaptureMode mode) {
     }
     ctx.ui.RestoreToolWindow();
     std::vector<AcadEntity> texts;
-    for (int i = 0; i < set.Count(); ++i) {
-      AcadEntity e = set.Item(i);
+    for (const AcadEntity& e : set.Members()) {
       const std::string kind = e.ObjectName();
       if (kind == "AcDbCircle") {
         TTempPoint t;
