@@ -44,5 +44,9 @@ function(tovi_test name dir)
   # Exact floating comparisons in tests must not depend on fused multiply-add.
   target_compile_options(${name} PRIVATE -ffp-contract=off)
   tovi_apply_options(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+  # Tests name their scratch folders after themselves; a temporary folder per build tree keeps two builds
+  # on one machine (or two clones) from writing into each other's.
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-tmp)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600
+                       ENVIRONMENT "TMPDIR=${CMAKE_BINARY_DIR}/test-tmp")
 endfunction()
