@@ -273,7 +273,7 @@ int OutlineLocator::ContainsByEastRay(const TAcadPoint& P) const {
     const int item = vertexBands_.items[i];
     const TLineEnt& s = outline[static_cast<std::size_t>(item >> 1)];
     const TAcadPoint& v = (item & 1) != 0 ? s.ed : s.st;
-    if (v.x > P.x && RayHitsVertex(P, 0.0, v)) return -1;
+    if (v.x > P.x && MayBlockEastRay(P, v) && RayHitsVertex(P, 0.0, v)) return -1;
   }
   const TAcadPoint R = PolarPoint(P, 0.0, far_ * 1000.0);
   recorded_.Clear();
@@ -290,7 +290,7 @@ int OutlineLocator::ContainsByEastRay(const TAcadPoint& P) const {
   return recorded_.Size() % 2 == 1 ? 1 : 0;
 }
 
-double OutlineLocator::ChooseRayAngle(const TAcadPoint& P) const {
+double OutlineLocator::ChooseRayAngle(const TAcadPoint& P, int firstStep) const {
   const LineList& outline = *outlinePtr_;
   // Every end point lies within `reachAll` of P; one whose bearing is within 1e-5 of the ray's lies within
   // 1e-5 of it per unit distance (plus the tolerance where Bearing2D snaps to the axes).
@@ -299,7 +299,7 @@ double OutlineLocator::ChooseRayAngle(const TAcadPoint& P) const {
     for (double y : {ymin_, ymax_}) reachAll = std::max(reachAll, Distance2D(P, {x, y, 0.0}));
   }
   const double corridor = 1.1e-5 * reachAll + 10.0 * kCoincidence + rounding_;
-  for (int k = 0; k < kRaySteps; ++k) {
+  for (int k = firstStep; k < kRaySteps; ++k) {
     const double angle = RayAngle(k);
     const TAcadPoint q = PolarPoint(P, angle, reachAll + corridor);
     bool clear = true;
@@ -317,9 +317,12 @@ bool OutlineLocator::Contains(const TAcadPoint& P) const {
   const LineList& outline = *outlinePtr_;
   if (SurelyOutside(P)) return false;
 
+  // The east ray is the first direction tried; once a vertex is known to block it, the choice starts after it.
+  int firstStep = 0;
   if (P.x >= xmin_ - std::max(xmax_ - xmin_, ymax_ - ymin_)) {
     const int east = ContainsByEastRay(P);
     if (east >= 0) return east == 1;
+    firstStep = 1;
   }
 
   bool touches = false;

@@ -258,7 +258,8 @@ class OutlineLocator {
     std::vector<int> items;
     std::vector<std::size_t> fill;
   };
-  double ChooseRayAngle(const TAcadPoint& P) const;
+  // The first of the ray directions from `firstStep` on that no vertex blocks (0 when all are blocked).
+  double ChooseRayAngle(const TAcadPoint& P, int firstStep) const;
   // 1 inside, 0 outside, -1 when the east ray is blocked by a vertex and the general walk must decide.
   int ContainsByEastRay(const TAcadPoint& P) const;
 

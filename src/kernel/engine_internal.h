@@ -98,6 +98,15 @@ inline bool RayHitsVertex(const TAcadPoint& p, double angle, const TAcadPoint& v
   return std::fabs(angle - Bearing2D(p, v)) < kCoincidence;
 }
 
+// False only where RayHitsVertex(P, 0, v) is false for a vertex v east of P, without its arctangent: a
+// vertex a tolerance or more below P bears between 3π/2 and 2π, and one above P more steeply than 2e-5
+// bears more than 1e-5.
+inline bool MayBlockEastRay(const TAcadPoint& P, const TAcadPoint& v) {
+  const double dy = v.y - P.y;
+  if (dy <= -kCoincidence) return false;
+  return !(dy >= kCoincidence && dy > 2e-5 * (v.x - P.x));
+}
+
 // P is on segment s: at one of its ends, or the foot of the perpendicular from P is P itself and P lies
 // between the ends.
 inline bool TouchesSegment(const TAcadPoint& P, const TLineEnt& s) {
