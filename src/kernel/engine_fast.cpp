@@ -304,7 +304,8 @@ class ShrinkingMin {
 
  private:
   std::size_t BucketOf(double key) const {
-    const double b = std::floor((key - lo_) / width_);
+    // Truncation is the floor above 0, where it is used.
+    const double b = (key - lo_) / width_;
     if (!(b > 0.0)) return 0;
     return b >= static_cast<double>(buckets_ - 1) ? buckets_ - 1 : static_cast<std::size_t>(b);
   }

@@ -238,7 +238,8 @@ void OutlineLocator::Reset(const LineList& outline, double Far) {
 }
 
 std::size_t OutlineLocator::Bands::Of(double y) const {
-  const double b = std::floor((y - y0) / height);
+  // Truncation is the floor above 0, where it is used.
+  const double b = (y - y0) / height;
   if (!(b > 0.0)) return 0;
   return b >= static_cast<double>(count - 1) ? count - 1 : static_cast<std::size_t>(b);
 }
@@ -331,7 +332,7 @@ bool OutlineLocator::Contains(const TAcadPoint& P) const {
   });
   if (touches) return true;
 
-  const TAcadPoint R = PolarPoint(P, ChooseRayAngle(P), far_ * 1000.0);
+  const TAcadPoint R = PolarPoint(P, ChooseRayAngle(P, firstStep), far_ * 1000.0);
   ++query_;
   candidates_.clear();
   segments_.Visit(P, R, rounding_, [&](int k) {

@@ -41,7 +41,12 @@ class PointIndex {
   }
 
  private:
-  std::int64_t CellOf(double v) const { return static_cast<std::int64_t>(std::floor(v / cell_)); }
+  // floor(v / cell_) without the library call: the quotient stays far inside 64 bits (see Build).
+  std::int64_t CellOf(double v) const {
+    const double q = v / cell_;
+    const auto t = static_cast<std::int64_t>(q);
+    return q < static_cast<double>(t) ? t - 1 : t;
+  }
   std::size_t Bucket(std::int64_t cx, std::int64_t cy) const {
     std::uint64_t h = static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ULL ^ static_cast<std::uint64_t>(cy);
     h ^= h >> 31;
@@ -92,12 +97,13 @@ class EndGrid {
   }
 
  private:
+  // The cell of a (not yet floored) quotient: above 0 truncation is the floor, so no library call is needed.
   static std::size_t Clamped(double cell, std::size_t count) {
     if (!(cell > 0.0)) return 0;
     return cell >= static_cast<double>(count - 1) ? count - 1 : static_cast<std::size_t>(cell);
   }
-  std::size_t Column(double x) const { return Clamped(std::floor((x - x0_) / cell_), nx_); }
-  std::size_t Row(double y) const { return Clamped(std::floor((y - y0_) / cell_), ny_); }
+  std::size_t Column(double x) const { return Clamped((x - x0_) / cell_, nx_); }
+  std::size_t Row(double y) const { return Clamped((y - y0_) / cell_, ny_); }
 
   double x0_ = 0.0, y0_ = 0.0, cell_ = 1.0;
   std::size_t nx_ = 1, ny_ = 1;
@@ -136,8 +142,9 @@ class SegmentGrid {
  private:
   template <class F>
   void ForEachCell(const TAcadPoint& a, const TAcadPoint& b, double m, F&& f) const;
-  long ColumnOf(double x) const { return Clamped(std::floor((x - x0_) / cell_), nx_); }
-  long RowOf(double y) const { return Clamped(std::floor((y - y0_) / cell_), ny_); }
+  long ColumnOf(double x) const { return Clamped((x - x0_) / cell_, nx_); }
+  long RowOf(double y) const { return Clamped((y - y0_) / cell_, ny_); }
+  // As EndGrid::Clamped: truncation is the floor above 0.
   static long Clamped(double cell, long count) {
     if (!(cell > 0.0)) return 0;
     return cell >= static_cast<double>(count - 1) ? count - 1 : static_cast<long>(cell);
