@@ -67,7 +67,7 @@ int ShadowCheck(CliContext& ctx) {
   }
   ctx.out << "line\tlimit_h\tmax_h\tx\ty\tverdict\n";
   for (const ShadowCheckLine& line : run.lines) {
-    ctx.out << line.name << '\t' << HoursText(line.limit) << '\t' << Fixed3(line.longest.hours) << '\t'
+    ctx.out << line.name << '\t' << HoursText(line.limit) << '\t' << Fixed3(ShownHours(line.longest.hours)) << '\t'
             << Fixed3(line.longest.at.x) << '\t' << Fixed3(line.longest.at.y) << '\t' << (line.ok ? "OK" : "NG")
             << '\n';
   }

@@ -5,6 +5,7 @@
 // line), and each such place is climbed to its local maximum by exact durations.
 #pragma once
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -84,6 +85,10 @@ struct CheckLineResult {
   // The regulation forbids shadow of the limit or longer: equal is not within it.
   bool ok() const { return longest.hours < limit; }
 };
+
+// Times are shown cut, not rounded, to the thousandth: 3.9996 h rounded would read "4.000" beside an OK
+// against a 4 h limit; cut, a shown time reaches the limit exactly when the verdict is NG.
+inline double ShownHours(double hours) { return std::floor(hours * 1000.0) / 1000.0; }
 
 // The check of every line, nearest first. Lines nested outward (each enclosing the one before) share
 // what is found beyond the outer ones with the inner ones.

@@ -153,7 +153,7 @@ bool ReadShadowCheckInputs(const Controls& controls, ShadowCheckInputs& in, std:
 }
 
 std::string VerdictNote(const ShadowCheckLine& line) {
-  return line.name + " 最大 " + Format("%.3fh (%.0f, %.0f)", line.longest.hours, line.longest.at.x,
+  return line.name + " 最大 " + Format("%.3fh (%.0f, %.0f)", ShownHours(line.longest.hours), line.longest.at.x,
                                        line.longest.at.y) +
          (line.ok ? " < " : " >= ") + HoursText(line.limit) + "h " + (line.ok ? "OK" : "NG");
 }
@@ -162,7 +162,7 @@ std::string VerdictText(const ShadowCheckRun& run) {
   std::string text;
   for (const ShadowCheckLine& line : run.lines) {
     text += (text.empty() ? "" : "\n") + line.name + ": " + (line.ok ? "OK " : "NG ") +
-            Format("%.3fh", line.longest.hours) + " / " + HoursText(line.limit) + "h";
+            Format("%.3fh", ShownHours(line.longest.hours)) + " / " + HoursText(line.limit) + "h";
   }
   return text;
 }

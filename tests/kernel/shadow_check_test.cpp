@@ -220,6 +220,20 @@ TEST(ShadowCheckTest, TheVerdictTurnsExactlyAtTheLongestTime) {
   }
 }
 
+TEST(ShadowCheckTest, AShownTimeReachesTheLimitOnlyWhenTheVerdictIsNg) {
+  struct Case {
+    double hours, limit;
+  };
+  for (const Case& c : {Case{3.9996, 4.0}, Case{4.0, 4.0}, Case{2.4999999, 2.5}, Case{2.5004, 2.5}, Case{0.0, 2.5}}) {
+    CheckLineResult r;
+    r.limit = c.limit;
+    r.longest.hours = c.hours;
+    EXPECT_EQ(ShownHours(c.hours) >= c.limit, !r.ok()) << c.hours << " against " << c.limit;
+    EXPECT_LE(ShownHours(c.hours), c.hours);
+    EXPECT_GT(ShownHours(c.hours), c.hours - 0.001);
+  }
+}
+
 // The line's maximum by sampling the path every 100 mm, then every 2 mm about the five highest.
 double SampledLineMaximum(const PointShadowModel& sampled, const BoundaryPath& path) {
   const int n = static_cast<int>(path.Length() / 100.0);
