@@ -387,9 +387,12 @@ TimeOutlines ShadowEngine::TraceTimeOutlines(const LineList& ReferenceLines, con
   span = MaxSpan() * 1000.0;
   OutlineEdges.clear();
   SplitAtCrossings();
+  if (path == EnginePath::Fast) {
+    RemoveDuplicateEdgesIntoSet();
+    return OutlineLoopFast(T, sink);
+  }
   RemoveDuplicateEdges();
-
-  return path == EnginePath::Fast ? OutlineLoopFast(T, sink) : OutlineLoop(T, sink);
+  return OutlineLoop(T, sink);
 }
 
 TimeOutlines ShadowEngine::OutlineLoop(double T, const OutlineSink& sink) {

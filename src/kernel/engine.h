@@ -133,9 +133,12 @@ class ShadowEngine {
   // cleared first unless the caller knows that none is set.
   bool TraceWith(bool MergeChain, const ShrinkingEdgeSet* edges, bool marksClear = false);
   // The outline loop of the pipeline. The fast one keeps one index over the edge set for the whole time,
-  // as the steps only ever remove edges from it.
+  // as the steps only ever remove edges from it; it starts from the set RemoveDuplicateEdgesIntoSet leaves.
   TimeOutlines OutlineLoop(double T, const OutlineSink& sink);
   TimeOutlines OutlineLoopFast(double T, const OutlineSink& sink);
+  // RemoveDuplicateEdges for the fast outline loop: its edge set takes the split edges over with the
+  // duplicates already removed, so that the one index built serves both.
+  void RemoveDuplicateEdgesIntoSet();
 
   ScratchHolder scratch_;
 };

@@ -756,6 +756,37 @@ void ShadowEngine::RemoveDuplicateEdgesFast() {
   WorkLines.clear();
 }
 
+void ShadowEngine::RemoveDuplicateEdgesIntoSet() {
+  FastScratch& scratch = scratch_.Get();
+  ShrinkingEdgeSet& edges = scratch.edges;
+  // The set's first list is the split list itself; the current list is its copy without the duplicates.
+  LineList& first = edges.first;
+  first.swap(OutlineEdges);
+  OutlineEdges.clear();
+  const std::size_t n = first.size();
+  edges.index.Build(first);
+  edges.pos.resize(n);
+  edges.from.clear();
+  LoopProgress bar(progress, n);
+  for (std::size_t k = 0; k < n; ++k) {
+    bar.Done(k);
+    bool later = false;
+    edges.index.ForNear(first[k].st, [&](int item) {
+      const std::size_t l = static_cast<std::size_t>(item >> 1);
+      if (!later && l > k && SameEdge(first[k], first[l])) later = true;
+    });
+    if (later) {
+      edges.pos[k] = -1;
+      continue;
+    }
+    edges.pos[k] = static_cast<int>(OutlineEdges.size());
+    edges.from.push_back(static_cast<int>(k));
+    OutlineEdges.push_back(first[k]);
+  }
+  edges.alive = OutlineEdges.size();
+  WorkLines.clear();
+}
+
 void ShadowEngine::RemoveInsideEdgesFast() {
   FastScratch& scratch = scratch_.Get();
   OutlineLocator& outline = scratch.locator;
@@ -819,13 +850,14 @@ namespace tovi {
 TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
   FastScratch& scratch = scratch_.Get();
   ShrinkingEdgeSet& edges = scratch.edges;
-  edges.Build(OutlineEdges);
+  // Indexed by first index: the duplicates stand in the first list, removed from the start.
+  const std::size_t firstCount = edges.first.size();
   // First indices of the edges that may fail the dangling test. An edge that passed keeps passing until
   // an edge meeting one of its ends goes, so only those are looked at again.
   std::vector<char>& unsure = scratch.unsure;
-  unsure.assign(OutlineEdges.size(), 1);
+  unsure.assign(firstCount, 1);
   std::vector<int>& unsureList = scratch.unsureList;
-  unsureList.resize(OutlineEdges.size());
+  unsureList.resize(firstCount);
   for (std::size_t f = 0; f < unsureList.size(); ++f) unsureList[f] = static_cast<int>(f);
   std::vector<int>& removed = scratch.removed;
   removed.clear();
@@ -871,7 +903,7 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
 
   // The corner and the start vertex from the ends sorted by x and by y: edges only ever go, so the
   // smallest live end is found by stepping over the dead ones, once each.
-  const std::size_t ends = 2 * OutlineEdges.size();
+  const std::size_t ends = 2 * firstCount;
   auto endOf = [&](std::size_t item) -> const TAcadPoint& {
     const TLineEnt& e = edges.first[item >> 1];
     return (item & 1) != 0 ? e.ed : e.st;
@@ -909,7 +941,7 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
   std::size_t scanned = 0;
   bool gridded = false;
   std::vector<std::size_t>& alive = scratch.alive;
-  alive.resize(OutlineEdges.size());
+  alive.resize(firstCount);
   for (std::size_t f = 0; f < alive.size(); ++f) alive[f] = f;
   EndGrid& endGrid = scratch.endGrid;
   CandidateSet& seen = scratch.candidates;
@@ -946,14 +978,14 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
     auto keepNear = [&](std::size_t f) {
       if (!outline.SurelyOutside(edges.first[f].st) || !outline.SurelyOutside(edges.first[f].ed)) near.push_back(f);
     };
-    if (!gridded && scanned < 4 * edges.first.size()) {
+    if (!gridded && scanned < 4 * firstCount) {
       std::erase_if(alive, [&](std::size_t f) { return edges.pos[f] < 0; });
       for (std::size_t f : alive) keepNear(f);
       scanned += alive.size();
     } else {
       if (!gridded) {
-        endGrid.Build(OutlineEdges);
-        seen.Reset(OutlineEdges.size());
+        endGrid.Build(edges.first);
+        seen.Reset(firstCount);
         gridded = true;
       }
       double bx0 = 0.0, by0 = 0.0, bx1 = 0.0, by1 = 0.0;

@@ -116,13 +116,17 @@ struct Trace {
   TimeOutlines result;
 };
 
-Trace RunPipeline(EnginePath path, const Study& s) {
-  ShadowEngine engine(path);
+Trace RunPipeline(ShadowEngine& engine, const Study& s) {
   Trace t;
   OutlineSink sink;
   sink.outline = [&](const LineList& o) { t.outlines.push_back(o); };
   t.result = engine.TraceTimeOutlines(s.model, s.sun, s.h, s.T, sink);
   return t;
+}
+
+Trace RunPipeline(EnginePath path, const Study& s) {
+  ShadowEngine engine(path);
+  return RunPipeline(engine, s);
 }
 
 // The outline loop spelled out with the engine's single steps, as callers other than the time diagram
@@ -165,13 +169,17 @@ std::string Difference(const Trace& a, const Trace& b) {
 }
 
 // The whole pipeline on both paths, and the single fast steps; the first difference found, or an empty
-// string.
-std::string Compare(const Study& s, int* outlines = nullptr) {
+// string. A `warm` fast engine, which has run other studies before (as a diagram worker's has), must agree
+// as well.
+std::string Compare(const Study& s, int* outlines = nullptr, ShadowEngine* warm = nullptr) {
   const Trace literal = RunPipeline(EnginePath::Literal, s);
   const Trace fast = RunPipeline(EnginePath::Fast, s);
   if (outlines != nullptr) *outlines += static_cast<int>(fast.outlines.size());
   if (auto d = Difference(literal, fast); !d.empty()) return "pipeline: " + d;
   if (auto d = Difference(literal, RunSteps(EnginePath::Fast, s)); !d.empty()) return "single steps: " + d;
+  if (warm != nullptr) {
+    if (auto d = Difference(literal, RunPipeline(*warm, s)); !d.empty()) return "warm engine: " + d;
+  }
   return {};
 }
 
@@ -196,9 +204,10 @@ TEST(EngineCompareTest, FastMatchesLiteralOnGeneratedModels) {
   constexpr std::uint32_t kModels = 1000;
   int outlines = 0;
   int failures = 0;
+  ShadowEngine warm(EnginePath::Fast);
   for (std::uint32_t seed = 1; seed <= kModels; ++seed) {
     const Study s = Generate(seed);
-    const std::string d = Compare(s, &outlines);
+    const std::string d = Compare(s, &outlines, &warm);
     EXPECT_TRUE(d.empty()) << s.text << "\n" << d << "\n" << CompareSteps(s);
     if (!d.empty() && ++failures >= 5) break;
   }
