@@ -303,11 +303,14 @@ double OutlineLocator::ChooseRayAngle(const TAcadPoint& P, int firstStep) const 
   for (int k = firstStep; k < kRaySteps; ++k) {
     const double angle = RayAngle(k);
     const TAcadPoint q = PolarPoint(P, angle, reachAll + corridor);
+    const double cosine = std::cos(angle), sine = std::sin(angle);
     bool clear = true;
     vertices_.Visit(P, q, corridor, [&](int item) {
       if (!clear) return;
       const TLineEnt& s = outline[static_cast<std::size_t>(item >> 1)];
-      if (RayHitsVertex(P, angle, (item & 1) != 0 ? s.ed : s.st)) clear = false;
+      const TAcadPoint& v = (item & 1) != 0 ? s.ed : s.st;
+      if (OffTheRay(P, cosine, sine, v)) return;
+      if (RayHitsVertex(P, angle, v)) clear = false;
     });
     if (clear) return angle;
   }

@@ -107,6 +107,15 @@ inline bool MayBlockEastRay(const TAcadPoint& P, const TAcadPoint& v) {
   return !(dy >= kCoincidence && dy > 2e-5 * (v.x - P.x));
 }
 
+// True only where RayHitsVertex(P, angle, v) is false, told without an arctangent: away from the axes,
+// where Bearing2D does not snap, a bearing within 1e-5 of the ray's puts v within 1e-5 of the ray per unit
+// of distance, and the cross product (by the ray's cosine and sine) would show it well under 3e-5.
+inline bool OffTheRay(const TAcadPoint& P, double cosine, double sine, const TAcadPoint& v) {
+  const double dx = v.x - P.x, dy = v.y - P.y;
+  if (!(std::fabs(dx) >= kCoincidence && std::fabs(dy) >= kCoincidence)) return false;
+  return std::fabs(dx * sine - dy * cosine) > 3e-5 * (std::fabs(dx) + std::fabs(dy));
+}
+
 // P is on segment s: at one of its ends, or the foot of the perpendicular from P is P itself and P lies
 // between the ends.
 inline bool TouchesSegment(const TAcadPoint& P, const TLineEnt& s) {
