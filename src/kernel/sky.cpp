@@ -21,8 +21,7 @@ constexpr double kArcStep = 0.25 * kDeg;
 constexpr double kStraightTurn = 178.2 * kDeg;
 // Between two corners the boundary is sampled at most this far apart (三斜計算 最大分割角).
 constexpr double kSweepStep = 10.0 * kDeg;
-// The rim tolerance relative to the radius.
-constexpr double kRimTolerance = 5e-6;
+constexpr double kRimTolerance = kSkyRimTolerance;
 // Triangles not higher than this (drawing units) are dropped.
 constexpr double kMinTriangleHeight = 0.1;
 // Helper points are placed this far along a direction to make a line through a point.

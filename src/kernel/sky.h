@@ -12,6 +12,9 @@
 
 namespace tovi {
 
+// A vertex this close to the rim, relative to the radius, lies on it.
+inline constexpr double kSkyRimTolerance = 5e-6;
+
 // One triangle of the triangle method.
 struct TSansya {
   int no = 0;
