@@ -11,6 +11,7 @@
 #include "host/command_line.h"
 #include "host/interaction_geometry.h"
 #include "host/linetypes.h"
+#include "host/text_metrics.h"
 #include "kernel/tolerances.h"
 #include "kernel/number_text.h"
 
@@ -99,6 +100,15 @@ const Entity& AcadEntity::Expect(std::initializer_list<EntityKind> kinds, const 
 void AcadEntity::Modify(const std::function<void(Entity&)>& change) {
   Data();
   doc_->drawing().ModifyEntity(id_, change);
+}
+
+void AcadEntity::ModifyText(const std::function<void(Entity&)>& change) {
+  Modify([&](Entity& e) {
+    change(e);
+    // An aligned text's start follows from its alignment point, as the CAD program computes it from the
+    // font; a reader that takes only the start (group 10) then still shows the text where it belongs.
+    if (e.kind == EntityKind::Text) e.position = AlignedTextStart(e);
+  });
 }
 
 std::string AcadEntity::ObjectName() const { return Data().ObjectName(); }
@@ -254,7 +264,7 @@ std::string AcadEntity::TextString() const { return Expect({EntityKind::Text}, "
 
 void AcadEntity::SetTextString(const std::string& text) {
   Expect({EntityKind::Text}, "TextString");
-  Modify([&](Entity& e) { e.text = text; });
+  ModifyText([&](Entity& e) { e.text = text; });
 }
 
 TAcadPoint AcadEntity::InsertionPoint() const {
@@ -267,7 +277,7 @@ double AcadEntity::ScaleFactor() const { return Expect({EntityKind::Text}, "Scal
 void AcadEntity::SetScaleFactor(double factor) {
   Expect({EntityKind::Text}, "ScaleFactor");
   if (!(factor > 0.0)) throw AutomationError("幅係数は正の数です");
-  Modify([&](Entity& e) { e.widthFactor = factor; });
+  ModifyText([&](Entity& e) { e.widthFactor = factor; });
 }
 
 int AcadEntity::HorizontalAlignment() const {
@@ -280,7 +290,7 @@ void AcadEntity::SetHorizontalAlignment(int alignment) {
   // Leaving left/baseline moves the alignment point to where the text stands, as the CAD program does;
   // the caller then sets TextAlignmentPoint.
   const bool wasDefault = cur.hAlign == TextHAlign::Left && cur.vAlign == TextVAlign::Baseline;
-  Modify([&](Entity& e) {
+  ModifyText([&](Entity& e) {
     e.hAlign = static_cast<TextHAlign>(alignment);
     if (wasDefault) e.alignmentPoint = e.position;
   });
@@ -294,7 +304,7 @@ void AcadEntity::SetVerticalAlignment(int alignment) {
   const Entity& cur = Expect({EntityKind::Text}, "VerticalAlignment");
   if (alignment < 0 || alignment > 3) throw AutomationError("文字位置合わせが範囲外です");
   const bool wasDefault = cur.hAlign == TextHAlign::Left && cur.vAlign == TextVAlign::Baseline;
-  Modify([&](Entity& e) {
+  ModifyText([&](Entity& e) {
     e.vAlign = static_cast<TextVAlign>(alignment);
     if (wasDefault) e.alignmentPoint = e.position;
   });
@@ -307,7 +317,7 @@ TAcadPoint AcadEntity::TextAlignmentPoint() const {
 
 void AcadEntity::SetTextAlignmentPoint(const TAcadPoint& p) {
   Expect({EntityKind::Text}, "TextAlignmentPoint");
-  Modify([&](Entity& e) { e.alignmentPoint = p; });
+  ModifyText([&](Entity& e) { e.alignmentPoint = p; });
 }
 
 double AcadEntity::Height() const { return Expect({EntityKind::Text}, "Height").height; }
@@ -315,7 +325,7 @@ double AcadEntity::Rotation() const { return Expect({EntityKind::Text, EntityKin
 
 void AcadEntity::SetRotation(double radians) {
   Expect({EntityKind::Text, EntityKind::Insert}, "Rotation");
-  Modify([&](Entity& e) { e.rotation = radians; });
+  ModifyText([&](Entity& e) { e.rotation = radians; });
 }
 
 std::string AcadEntity::Name() const { return Expect({EntityKind::Insert}, "Name").blockName; }

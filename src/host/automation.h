@@ -37,7 +37,11 @@ inline constexpr int acSelectionSetAll = 5;
 
 // Text alignments as the automation interface numbers them.
 inline constexpr int acHorizontalAlignmentLeft = 0;
+inline constexpr int acHorizontalAlignmentCenter = 1;
+inline constexpr int acHorizontalAlignmentRight = 2;
 inline constexpr int acVerticalAlignmentBaseline = 0;
+inline constexpr int acVerticalAlignmentBottom = 1;
+inline constexpr int acVerticalAlignmentMiddle = 2;
 
 // A system variable value as the automation interface hands it back: text, readable as a number.
 struct AcadVariable {
@@ -114,6 +118,8 @@ class AcadEntity {
 
  private:
   void Modify(const std::function<void(Entity&)>& change);
+  // The same for a text's placement, keeping an aligned text's start with its alignment point.
+  void ModifyText(const std::function<void(Entity&)>& change);
   const Entity& Expect(std::initializer_list<EntityKind> kinds, const char* member) const;
 
   AcadDocument* doc_ = nullptr;

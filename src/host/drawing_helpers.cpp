@@ -142,8 +142,9 @@ bool ExplodeLastInsert(AcadDocument& doc, const std::string& blockName) {
   return ExplodeLastInsert(doc, blockName, ignored);
 }
 
-void PlaceBlockInteractively(AcadApplication& app, AcadDocument& doc, const AcadBlock& block,
-                             const std::optional<std::string>& rotationAnswer, const ToolWindowHooks& window) {
+std::optional<TAcadPoint> PlaceBlockInteractively(AcadApplication& app, AcadDocument& doc, const AcadBlock& block,
+                                                  const std::optional<std::string>& rotationAnswer,
+                                                  const ToolWindowHooks& window) {
   const std::string name = block.Name();
   const ObjectId before = LastEntityId(doc);
   if (window.minimize) window.minimize();
@@ -163,7 +164,10 @@ void PlaceBlockInteractively(AcadApplication& app, AcadDocument& doc, const Acad
   }
   if (window.restore) window.restore();
   const ObjectId after = LastEntityId(doc);
-  if (after != before && ExplodeLastInsert(doc, name)) DeleteBlockByName(doc, name);
+  TAcadPoint at;
+  if (after == before || !ExplodeLastInsert(doc, name, at)) return std::nullopt;
+  DeleteBlockByName(doc, name);
+  return at;
 }
 
 }  // namespace tovi

@@ -44,8 +44,10 @@ bool ExplodeLastInsert(AcadDocument& doc, const std::string& blockName, TAcadPoi
 bool ExplodeLastInsert(AcadDocument& doc, const std::string& blockName);
 // Lets the user place the block with -INSERT at scale 1 and the given rotation answer (std::nullopt: the
 // user chooses the rotation too), then leaves its content as loose entities and drops the definition.
-// A cancelled placement leaves nothing placed and the definition in place.
-void PlaceBlockInteractively(AcadApplication& app, AcadDocument& doc, const AcadBlock& block,
-                             const std::optional<std::string>& rotationAnswer, const ToolWindowHooks& window);
+// The result is where the block went. A cancelled placement leaves nothing placed and the definition in
+// place, and gives std::nullopt.
+std::optional<TAcadPoint> PlaceBlockInteractively(AcadApplication& app, AcadDocument& doc, const AcadBlock& block,
+                                                  const std::optional<std::string>& rotationAnswer,
+                                                  const ToolWindowHooks& window);
 
 }  // namespace tovi

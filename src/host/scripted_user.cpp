@@ -94,8 +94,12 @@ bool ScriptedUser::AddSelection(const std::string& choice, std::string* error) {
 }
 
 bool ScriptedUser::AddPoint(const std::string& text, std::string* error) {
+  if (text == "enter") {
+    points_.push_back(std::nullopt);
+    return true;
+  }
   const auto p = ParsePointText(text);
-  if (!p) return Fail(error, "点の指定が読めません: \"" + text + "\" (X,Y または X,Y,Z)");
+  if (!p) return Fail(error, "点の指定が読めません: \"" + text + "\" (X,Y, X,Y,Z または enter)");
   points_.push_back(*p);
   return true;
 }
@@ -133,7 +137,7 @@ bool ScriptedUser::AddInsertionPoint(const std::string& text, std::string* error
 
 std::optional<TAcadPoint> ScriptedUser::GetPoint(const Drawing&, const std::string&, const std::optional<TAcadPoint>&) {
   if (points_.empty()) return std::nullopt;
-  const TAcadPoint p = points_.front();
+  const std::optional<TAcadPoint> p = points_.front();
   points_.pop_front();
   return p;
 }

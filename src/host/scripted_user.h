@@ -28,7 +28,7 @@ class ScriptedUser : public InteractionProvider {
   // Each Add* returns false with a message in `error` when the text cannot be read; nothing is queued.
   // Selections: "all", "none", "layer:A,B", "handle:H,H", "window:X1,Y1,X2,Y2", "crossing:X1,Y1,X2,Y2".
   bool AddSelection(const std::string& choice, std::string* error);
-  // "X,Y[,Z]".
+  // "X,Y[,Z]", or "enter": the request ends without a point, as Enter ends a run of picks.
   bool AddPoint(const std::string& text, std::string* error);
   // "X,Y" (nearest entity) or "handle:H".
   bool AddEntity(const std::string& choice, std::string* error);
@@ -58,7 +58,7 @@ class ScriptedUser : public InteractionProvider {
   std::vector<ObjectId> Resolve(const Drawing& drawing, const std::string& choice) const;
 
   double pickTolerance_;
-  std::deque<TAcadPoint> points_;
+  std::deque<std::optional<TAcadPoint>> points_;  // std::nullopt: Enter
   std::deque<std::string> selections_;
   std::deque<EntityAnswer> entities_;
   std::deque<double> angles_;

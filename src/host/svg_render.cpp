@@ -15,6 +15,7 @@
 
 #include "host/aci_colors.h"
 #include "host/block_budget.h"
+#include "host/text_metrics.h"
 #include "kernel/point.h"
 #include "kernel/tolerances.h"
 
@@ -128,24 +129,6 @@ std::vector<Pt> EllipsePoints(const Entity& e) {
     const double t = e.startAngle + sweep * k / n;
     out.push_back({e.center.x + std::cos(t) * e.majorAxis.x + std::sin(t) * minor.x,
                    e.center.y + std::cos(t) * e.majorAxis.y + std::sin(t) * minor.y});
-  }
-  return out;
-}
-
-// The CAD program's %% codes as the characters they stand for.
-std::string ExpandControlCodes(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text.compare(i, 2, "%%") == 0 && i + 2 < text.size()) {
-      const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 2])));
-      const char* glyph = c == 'd' ? "°" : c == 'c' ? "⌀" : c == 'p' ? "±" : c == '%' ? "%" : nullptr;
-      if (glyph) {
-        out += glyph;
-        i += 2;
-        continue;
-      }
-    }
-    out += text[i];
   }
   return out;
 }
@@ -304,24 +287,6 @@ class Collector {
   const Drawing& drawing_;
   double ltscale_;
 };
-
-// A rough width of the text in heights: full-width characters are square, the rest about half as wide.
-double TextWidthInHeights(const std::string& text) {
-  double w = 0.0, line = 0.0;
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '\n') {
-      w = std::max(w, line);
-      line = 0.0;
-      ++i;
-      continue;
-    }
-    const int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    line += len >= 3 ? 1.0 : 0.6;
-    i += len;
-  }
-  return std::max(w, line);
-}
 
 struct Extents {
   double xmin = 1e300, ymin = 1e300, xmax = -1e300, ymax = -1e300;

@@ -81,9 +81,11 @@ TEST_F(ScriptedUserTest, PicksAndAnglesInOrderThenEsc) {
   EXPECT_EQ(user.GetEntity(d, "")->id, circle);
 
   ASSERT_TRUE(user.AddAngle("90", nullptr));
+  ASSERT_TRUE(user.AddPoint("enter", nullptr));  // ends a run of picks; the next answer stays queued
   ASSERT_TRUE(user.AddPoint("1,2", nullptr));
   ASSERT_TRUE(user.AddInsertionPoint("3,4,5", nullptr));
   EXPECT_DOUBLE_EQ(*user.GetAngle(d, "", std::nullopt), kPi / 2);
+  EXPECT_FALSE(user.GetPoint(d, "", std::nullopt));
   EXPECT_EQ(*user.GetPoint(d, "", std::nullopt), (TAcadPoint{1, 2, 0}));
   EXPECT_EQ(*user.GetInsertionPoint(d, "B", "", 0.0), (TAcadPoint{3, 4, 5}));
 
