@@ -27,6 +27,7 @@
 #include "sky/measurement_points.h"
 #include "site/shadow_check_command.h"
 #include "site/site_boundary.h"
+#include "sky/sky_commands.h"
 
 namespace tovi {
 namespace {
@@ -114,6 +115,10 @@ void WireStudyCommands(TForm1& window, StudyContext& ctx, UserInterface& ui) {
   on("Edit41Change", [&ctx](const std::string&) { Edit41Change(ctx.controls); });
   on("StringGrid2Click", [&ctx](const std::string&) { StringGrid2Click(ctx.controls); });
   on("Edit6Change", [&ctx](const std::string&) { Edit6Change(ctx.controls); });
+  // 天空１ and 天空２ draw sky diagrams; each pair of buttons (type A, type B) shares a handler.
+  on("Button8Click", [&ctx](const std::string& sender) { Button8Click(ctx, SkyTypeOfSender(sender)); });
+  on("Button13Click", [&ctx](const std::string& sender) { Button13Click(ctx, SkyTypeOfSender(sender)); });
+  on("Button18Click", [&ctx](const std::string& sender) { Button18Click(ctx, SkyTypeOfSender(sender)); });
   on("Button9Click", [&ctx](const std::string&) { Button9Click(ctx); });
   on("SpeedButton8Click", [&ctx](const std::string&) { SpeedButton8Click(ctx); });
   on("StringGrid1Click", [&ctx](const std::string&) { StringGrid1Click(ctx.controls); });

@@ -56,6 +56,7 @@ struct Options {
   std::vector<std::string> sets;
   std::string lat, north, season, from, to, step, planeHeight, levels, limits;
   std::vector<std::string> select, pick, entity, angle, place;
+  int row = 0;
 };
 
 bool IsNumber(const std::string& s) { return ParseNumber(s).has_value(); }
@@ -271,11 +272,13 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   cli.add_option("--select", o.select,
                  "answer to a selection: all|none|layer:A,B|handle:H,H|window:X1,Y1,X2,Y2|crossing:X1,Y1,X2,Y2")
       ->allow_extra_args(false);
-  cli.add_option("--pick", o.pick, "answer to a point request: X,Y[,Z]")->allow_extra_args(false);
+  cli.add_option("--pick", o.pick, "answer to a point request: X,Y[,Z], or enter to end a run of picks")->allow_extra_args(false);
   cli.add_option("--entity", o.entity, "answer to an object pick: X,Y or handle:H")->allow_extra_args(false);
   cli.add_option("--angle", o.angle, "answer to an angle request, degrees")->allow_extra_args(false);
   cli.add_option("--place", o.place, "insertion point of a block the user places: X,Y[,Z]")
       ->allow_extra_args(false);
+  cli.add_option("--row", o.row, "the measurement-point row (1, 2, ...) sky-row-a and sky-row-b draw")
+      ->check(CLI::PositiveNumber);
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
@@ -292,6 +295,12 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   for (const auto& name : o.commands) {
     if (!registry.Find(name)) {
       err << "tovi-cli: unknown command \"" << name << "\"\n" << CommandList(registry);
+      return kExitBadInput;
+    }
+  }
+  for (const auto& name : o.commands) {
+    if (name.rfind("sky-row-", 0) == 0 && o.row == 0) {
+      err << "tovi-cli: " << name << " には --row N (描く測定点の行) が必要です\n";
       return kExitBadInput;
     }
   }
@@ -359,7 +368,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   app.commandLine().SetHistoryListener([&err](std::string_view text) { err << text; });
   HostChannel channel(&app, HostChannel::Hooks{{}, [](int) {}, {}, {}});
   BuildingModel model;
-  CliContext ctx{drawing, app, channel, controls, form, shared, ui, out, err, model, env.exePath.parent_path()};
+  CliContext ctx{drawing, app, channel, controls, form, shared, ui, out, err, model, env.exePath.parent_path(), o.row};
 
   for (const auto& name : o.commands) {
     int code = 0;

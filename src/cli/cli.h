@@ -38,6 +38,7 @@ struct CliContext {
   std::ostream& err;  // messages and the host's command-line output
   BuildingModel& model;  // acquired by one command, studied by the next
   std::filesystem::path exeFolder;
+  int row = 0;  // --row: the StringGrid1 row the sky-row commands draw, 0 when not given
 };
 
 // A command returns 0 on success; anything else ends the run with exit code 1. Exceptions do the same.
@@ -65,7 +66,8 @@ void RegisterShadowCommands(CommandRegistry& registry);
 void RegisterEqualTimeCommands(CommandRegistry& registry);
 // points-pick, points-marks, points-recalc, points-table (commands_points.cpp).
 void RegisterPointCommands(CommandRegistry& registry);
-// sky-points-pick, sky-points-marks, sky-recalc, dimscale (commands_sky.cpp).
+// sky-points-pick, sky-points-marks, sky-recalc, dimscale, sky-pick-a/b, sky-row-a/b, sky-batch-a/b
+// (commands_sky.cpp).
 void RegisterSkyCommands(CommandRegistry& registry);
 // line-convert, site-boundary (commands_site.cpp).
 void RegisterSiteCommands(CommandRegistry& registry);

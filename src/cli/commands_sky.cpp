@@ -1,7 +1,9 @@
-// The sky factor commands of tovi-cli that draw nothing: sky-points-pick, sky-points-marks, sky-recalc and
-// dimscale. The measurement-point commands print StringGrid1 as TSV afterwards.
+// The sky factor commands of tovi-cli: sky-points-pick, sky-points-marks, sky-recalc and dimscale, which
+// draw nothing and print StringGrid1 as TSV; and the diagram commands sky-pick-a/b, sky-row-a/b and
+// sky-batch-a/b, which print one TSV row per diagram drawn.
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "cli/cli.h"
 #include "cli/cli_study.h"
@@ -9,6 +11,8 @@
 #include "host/host_channel.h"
 #include "model/building_model.h"
 #include "sky/measurement_points.h"
+#include "sky/sky_commands.h"
+#include "sky/sky_tables.h"
 
 namespace tovi {
 
@@ -54,6 +58,51 @@ int Dimscale(CliContext& ctx) {
   return kExitOk;
 }
 
+// One TSV row per diagram drawn: where it stands and the sky factor its text block shows.
+void PrintDrawn(CliContext& ctx, const std::vector<SkyDrawn>& drawn) {
+  static const char* const kMethods[] = {"AREA", "計画", "適合"};
+  const int mode = ctx.controls.itemIndex("RadioGroup2");
+  const char* method = mode >= 0 && mode < 3 ? kMethods[mode] : "";
+  ctx.out << "point\tx\ty\tcentre_x\tcentre_y\tmethod\tfactor\ttriangles\n";
+  for (const SkyDrawn& d : drawn) {
+    ctx.out << d.name << '\t' << Fixed(d.point.x, 3) << '\t' << Fixed(d.point.y, 3) << '\t' << Fixed(d.centre.x, 3)
+            << '\t' << Fixed(d.centre.y, 3) << '\t' << method << '\t' << (d.factor ? Fixed(*d.factor, 3) : "") << '\t'
+            << d.triangles << '\n';
+  }
+}
+
+using DiagramCommand = std::vector<SkyDrawn> (*)(StudyContext&, int);
+
+// A diagram command: the window's inputs are checked first so that a refused run fails; a run that
+// places no diagram fails too.
+int Draw(CliContext& ctx, const char* command, int typ, DiagramCommand click, bool onRow) {
+  if (!NeedModel(ctx, command)) return kExitCommandFailed;
+  SkyDiagramInputs in;
+  std::string error;
+  if (!ReadSkyDiagramInputs(ctx.controls, ctx.form, typ, in, &error)) {
+    ctx.ui.MessageBox(error);
+    return kExitCommandFailed;
+  }
+  if (onRow) {
+    const int last = ctx.controls.rowCount(kGrid) - 1;
+    if (ctx.row > last) {
+      ctx.err << "tovi-cli: " << command << ": --row " << ctx.row << " の行がありません（測定点は " << last
+              << " 行です）\n";
+      return kExitCommandFailed;
+    }
+    ctx.controls.setRow(kGrid, ctx.row);
+    StringGrid1Click(ctx.controls);
+  }
+  StudyContext study = CliStudy(ctx);
+  const std::vector<SkyDrawn> drawn = click(study, typ);
+  PrintDrawn(ctx, drawn);
+  if (drawn.empty()) {
+    ctx.err << "tovi-cli: " << command << ": 天空図は作図されませんでした\n";
+    return kExitCommandFailed;
+  }
+  return kExitOk;
+}
+
 }  // namespace
 
 void RegisterSkyCommands(CommandRegistry& registry) {
@@ -63,6 +112,30 @@ void RegisterSkyCommands(CommandRegistry& registry) {
                     [](CliContext& ctx) { return Run(ctx, "sky-points-marks", Button16Click); });
   registry.Register("sky-recalc", "sky factors (計画, 適合, AREA) of the measurement points in the grid (TSV)",
                     [](CliContext& ctx) { return Run(ctx, "sky-recalc", Button9Click); });
+  struct Diagram {
+    const char* name;
+    const char* summary;
+    int typ;
+    DiagramCommand click;
+    bool onRow;
+  };
+  static const Diagram kDiagrams[] = {
+      {"sky-pick-a", "type A sky diagram of the point --pick, placed at --place (then its tables)", 0, Button8Click,
+       false},
+      {"sky-pick-b", "type B sky diagram of the point --pick, placed at --place (then its tables)", 1, Button8Click,
+       false},
+      {"sky-row-a", "type A sky diagram of the grid row --row N, placed at --place (then its tables)", 0, Button13Click,
+       true},
+      {"sky-row-b", "type B sky diagram of the grid row --row N, placed at --place (then its tables)", 1, Button13Click,
+       true},
+      {"sky-batch-a", "type A sky diagrams of all grid rows side by side from the centre --pick", 0, Button18Click,
+       false},
+      {"sky-batch-b", "type B sky diagrams of all grid rows side by side from the centre --pick", 1, Button18Click,
+       false},
+  };
+  for (const Diagram& d : kDiagrams) {
+    registry.Register(d.name, d.summary, [&d](CliContext& ctx) { return Draw(ctx, d.name, d.typ, d.click, d.onRow); });
+  }
   registry.Register("dimscale", "the drawing's DIMSCALE as the sky diagrams' scale (Edit19)", Dimscale);
 }
 

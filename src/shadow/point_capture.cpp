@@ -14,27 +14,6 @@ namespace {
 
 int SgnoOf(CaptureMode mode) { return mode == CaptureMode::Specific ? 1 : 0; }
 
-// The first TEXT the host finds in the crossing window ±kNameSearchRange around p, or "" when none.
-std::string NameNear(AcadDocument& doc, const TAcadPoint& p) {
-  AcadSelectionSet set = GetTempSelectionSet(doc);
-  std::string name;
-  try {
-    set.Select(acSelectionSetCrossing, TAcadPoint{p.x - kNameSearchRange, p.y + kNameSearchRange, p.z},
-               TAcadPoint{p.x + kNameSearchRange, p.y - kNameSearchRange, p.z}, {0}, {"TEXT"});
-    for (const AcadEntity& e : set.Members()) {
-      if (e.ObjectName() == "AcDbText") {
-        name = e.TextString();
-        break;
-      }
-    }
-  } catch (...) {
-    set.Delete();
-    throw;
-  }
-  set.Delete();
-  return name;
-}
-
 // Runs `body` with BLIPMODE on and the tool window minimised; both are put back however it ends.
 class PickSession {
  public:
@@ -62,6 +41,26 @@ bool InRange(const TAcadPoint& text, const TAcadPoint& p) {
 
 }  // namespace
 
+std::string TextNear(AcadDocument& doc, const TAcadPoint& p, const std::string& setName) {
+  AcadSelectionSet set = ClearedSelectionSet(doc, setName);
+  std::string name;
+  try {
+    set.Select(acSelectionSetCrossing, TAcadPoint{p.x - kNameSearchRange, p.y + kNameSearchRange, p.z},
+               TAcadPoint{p.x + kNameSearchRange, p.y - kNameSearchRange, p.z}, {0}, {"TEXT"});
+    for (const AcadEntity& e : set.Members()) {
+      if (e.ObjectName() == "AcDbText") {
+        name = e.TextString();
+        break;
+      }
+    }
+  } catch (...) {
+    set.Delete();
+    throw;
+  }
+  set.Delete();
+  return name;
+}
+
 std::string GridNumberText(double value) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.15g", value);
@@ -88,7 +87,7 @@ bool PickPointsToGrid(StudyContext& ctx, CaptureMode mode) {
       t.pt = p;
       t.id = static_cast<int>(points.size()) + 1;
       t.Name = std::to_string(points.size() + 1);
-      const std::string name = NameNear(doc, p);
+      const std::string name = TextNear(doc, p, kTempSelectionSet);
       if (!name.empty()) t.Name = name;
       points.push_back(std::move(t));
     }

@@ -14,6 +14,10 @@ enum class CaptureMode { Specific, Measurement };
 // A text names a point when it lies within this distance in x and in y (drawing units).
 inline constexpr double kNameSearchRange = 1000.0;
 
+// The text of the first TEXT the host finds in the crossing window ±kNameSearchRange around p, or "" when
+// none; selected into the named set, which is deleted again.
+std::string TextNear(AcadDocument& doc, const TAcadPoint& p, const std::string& setName);
+
 // The user picks points until Enter or Esc; each takes its name from a TEXT near it. The points go into
 // the mode's grid. False when the host is not running (nothing happened).
 bool PickPointsToGrid(StudyContext& ctx, CaptureMode mode);

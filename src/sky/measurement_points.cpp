@@ -70,7 +70,10 @@ bool ReadSkyRows(Controls& controls, FormState& form, std::vector<SkyRow>& rows,
   return true;
 }
 
-// The host's area of the outline drawn as a polyline at the diagram's place, as the AREA method reads it.
+void AfterCapture(StudyContext& ctx) { Button9Click(ctx); }
+
+}  // namespace
+
 double HostPolygonArea(StudyContext& ctx, const LineList& outline) {
   AcadApplication& app = *ctx.app();
   AcadDocument& doc = app.ActiveDocument();
@@ -88,10 +91,6 @@ double HostPolygonArea(StudyContext& ctx, const LineList& outline) {
   polyline.Delete();
   return area;
 }
-
-void AfterCapture(StudyContext& ctx) { Button9Click(ctx); }
-
-}  // namespace
 
 void Button12Click(StudyContext& ctx) {
   if (PickPointsToGrid(ctx, CaptureMode::Measurement)) AfterCapture(ctx);

@@ -1,8 +1,11 @@
 // The sky factor commands through tovi-cli on the bundled sample: picked points give the grid with 計画,
-// 適合 and AREA; DIMSCALE; refusals.
+// 適合 and AREA; DIMSCALE; refusals; a type A diagram with its text block and both tables, read back by an
+// independent DXF reader; a grid row and the batch.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -46,6 +49,88 @@ TEST_F(SkyCliTest, DimscaleAndRefusals) {
   EXPECT_EQ(Run({"--select", "layer:建物", "--set", "Edit15=abc", "--pick", "0,60000", "acquire", "sky-points-pick"}),
             1);
   EXPECT_NE(err.str().find("abc"), std::string::npos);
+}
+
+TEST_F(SkyCliTest, ATypeADiagramInPlannedModeWithBothTablesReadsCleanly) {
+  ASSERT_EQ(Run({"--select", "layer:建物", "--pick", "0,60000", "acquire", "sky-points-pick"}), 0) << err.str();
+  const std::string planned = Tsv()[1][5];
+  ASSERT_EQ(Run({"--select", "layer:建物", "--set", "RadioGroup2=1", "--set", "Edit13=10", "--set", "Edit18=5",
+                 "--pick", "0,60000", "--place", "0,90000", "--place", "8000,100000", "--place", "30000,100000",
+                 "acquire", "sky-pick-a", "-o", output}),
+            0)
+      << err.str();
+  const auto rows = Tsv();
+  ASSERT_EQ(rows.size(), 2u) << out.str();
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"point", "x", "y", "centre_x", "centre_y", "method", "factor",
+                                               "triangles"}));
+  EXPECT_EQ(rows[1][0], "1");
+  EXPECT_EQ(rows[1][3], "0.000");
+  EXPECT_EQ(rows[1][4], "90000.000");
+  EXPECT_EQ(rows[1][5], "計画");
+  EXPECT_EQ(rows[1][6], planned);  // the diagram shows what the recalculation computes
+
+  const std::string script = (dir / "read.py").string();
+  std::ofstream(script) << "import sys, ezdxf\n"
+                           "doc = ezdxf.readfile(sys.argv[1])\n"
+                           "auditor = doc.audit()\n"
+                           "for e in auditor.errors: print(e)\n"
+                           "msp = doc.modelspace()\n"
+                           "texts = {}\n"
+                           "for t in msp.query('TEXT'): texts.setdefault(t.dxf.text, t)\n"
+                           "def on(text, layer): return text in texts and texts[text].dxf.layer == layer\n"
+                           "ok = not auditor.has_errors\n"
+                           "ok = ok and not [b for b in doc.blocks if b.name.upper().startswith('TENKU_')]\n"
+                           "ok = ok and on('求積:計画', 'TOVI_TENKU') and on('天空率 = " +
+                               planned + "%', 'TOVI_TENKU')\n"
+                           "ok = ok and on('三斜計算\u3000\u3000天空率', 'TOVI_TSANSYA')\n"
+                           "ok = ok and on('建物位置確認表', 'TOVI_TTATEITI')\n"
+                           "# Aligned texts stand at their alignment point, with the start computed beside it.\n"
+                           "head = texts['三角形No.']\n"
+                           "placement = head.get_placement()\n"
+                           "align, at = placement[0], placement[1]\n"
+                           "ok = ok and align.name == 'MIDDLE_CENTER' and abs(at.x - 8000 - 2 * 1200) < 1e-6\n"
+                           "ok = ok and head.dxf.insert.x < at.x\n"
+                           "ok = ok and len(msp.query('LINE[layer==\"TOVI_THATCH\"]')) > 0\n"
+                           "sys.exit(0 if ok else 1)\n";
+  EXPECT_EQ(std::system(("/usr/bin/python3 " + script + " " + output).c_str()), 0);
+}
+
+TEST_F(SkyCliTest, AGridRowAndTheBatchDrawTheirDiagrams) {
+  // "enter" ends the run of measurement points, so the next pick is the batch's centre.
+  ASSERT_EQ(Run({"--select", "layer:建物", "--pick", "0,60000", "--pick", "8000,-45000", "--pick", "enter",
+                 "--place", "60000,0", "--pick", "0,-120000", "acquire", "sky-points-pick", "sky-row-b", "--row", "2", "sky-batch-a"}),
+            0)
+      << err.str();
+  const auto rows = Tsv();
+  // The grid (header and two points), then one diagram of row 2, then the two of the batch.
+  ASSERT_EQ(rows.size(), 3u + 2u + 3u) << out.str();
+  EXPECT_EQ(rows[4][2], "60000.000");  // the grid runs along y: row 2 is the northern point
+  EXPECT_EQ(rows[4][3], "60000.000");
+  EXPECT_EQ(rows[4][5], "AREA");
+  EXPECT_EQ(rows[6][3], "0.000");
+  EXPECT_EQ(rows[7][3], "15000.000");  // 75 mm at 1:200
+
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int exit;
+    const char* expected;
+  } refusals[] = {
+      {"row not given", {"sky-row-a"}, 2, "--row"},
+      {"row not positive", {"--row", "0", "sky-row-a"}, 2, "--row"},
+      {"row beyond the grid",
+       {"--select", "layer:建物", "--pick", "0,60000", "--row", "5", "acquire", "sky-points-pick", "sky-row-a"},
+       1,
+       "--row 5"},
+      {"batch without a centre", {"--select", "layer:建物", "--pick", "0,60000", "acquire", "sky-points-pick",
+                                  "sky-batch-b"}, 1, "天空図は作図されませんでした"},
+      {"no model", {"sky-pick-a"}, 1, "acquire"},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(Run(r.args), r.exit);
+    EXPECT_NE((out.str() + err.str()).find(r.expected), std::string::npos) << out.str() << err.str();
+  }
 }
 
 }  // namespace
