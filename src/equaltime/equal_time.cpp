@@ -2,11 +2,9 @@
 // the longest down, each traced, smoothed and drawn into model space inside one undo group.
 #include "equaltime/equal_time.h"
 
-#include <chrono>
-#include <cstdio>
-
 #include "equaltime/equal_time_extent.h"
 #include "equaltime/equal_time_inputs.h"
+#include "equaltime/study_run.h"
 #include "host/command_line.h"
 #include "kernel/contour_smooth.h"
 #include "kernel/contour_trace.h"
@@ -16,63 +14,12 @@ namespace tovi {
 
 namespace {
 
-constexpr const char* kCommandButtons[] = {"Button2", "Button3", "Button17", "Button5",
-                                           "Button6", "Button8", "Button9",  "Button11"};
-
-void SetRunning(Controls& controls, bool running) {
-  for (const char* name : kCommandButtons) controls.setEnabled(name, !running);
-  controls.setEnabled("Button7", running);
-}
-
-class Stopwatch {
- public:
-  std::string Elapsed() const {
-    return FormatElapsed(std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count());
-  }
-
- private:
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
-
-// The diagram is one undo step however the run ends.
-class UndoGroup {
- public:
-  explicit UndoGroup(AcadDocument& doc) : doc_(doc) { doc_.StartUndoMark(); }
-  ~UndoGroup() {
-    if (finished_) return;
-    try {
-      doc_.EndUndoMark();
-    } catch (...) {
-    }
-  }
-  void Finish() {
-    finished_ = true;
-    doc_.EndUndoMark();
-  }
-
- private:
-  AcadDocument& doc_;
-  bool finished_ = false;
-};
-
-std::string MeshText(const char* format, double m) {
-  char text[96];
-  std::snprintf(text, sizeof text, format, m);
-  return text;
-}
-
 // One closed line with its level label at its northernmost point.
 EqualTimeLine DrawLine(AcadDocument& doc, const EqualTimeInputs& in, const std::string& item, int index,
                        const std::vector<TAcadPoint>& world) {
   EqualTimeLine drawn{item, index % 5 + 2, world.size(), NorthmostPoint(world, in.north)};
-  std::vector<double> xy;
-  xy.reserve(world.size() * 2);
-  for (const TAcadPoint& q : world) {
-    xy.push_back(q.x);
-    xy.push_back(q.y);
-  }
   AcadBlock space = doc.ModelSpace();
-  AcadEntity line = space.AddLightWeightPolyline(xy);
+  AcadEntity line = space.AddLightWeightPolyline(PlanXY(world));
   line.SetClosed(true);
   line.SetColor(drawn.colour);
   line.SetLayer(in.layer);
@@ -84,13 +31,6 @@ EqualTimeLine DrawLine(AcadDocument& doc, const EqualTimeInputs& in, const std::
 }
 
 }  // namespace
-
-std::string FormatElapsed(double seconds) {
-  const long total = seconds > 0.0 ? static_cast<long>(seconds) : 0L;
-  char text[32];
-  std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", total / 3600, total / 60 % 60, total % 60);
-  return text;
-}
 
 EqualTimeResult Button6Click(StudyContext& ctx) {
   ctx.shared.ProgressFlag = false;
@@ -106,21 +46,11 @@ EqualTimeResult Button6Click(StudyContext& ctx) {
   ctx.channel.PostCommandLine(std::string(1, kCtrlC));
   ctx.ui.Sleep(100);
   ctx.shared.RunFlag = true;
-  SetRunning(ctx.controls, true);
-  // The buttons come back however the diagram ends.
-  struct Restore {
-    Controls& controls;
-    ~Restore() { SetRunning(controls, false); }
-  } restore{ctx.controls};
+  const CommandsRunning running(ctx.controls);
   return DrawToujikan5A(ctx);
 }
 
 void Button7Click(StudyContext& ctx) { ctx.shared.RunFlag = false; }
-
-void RunEsc(StudyContext& ctx) {
-  SetRunning(ctx.controls, false);
-  ctx.shared.RunFlag = false;
-}
 
 EqualTimeResult DrawToujikan5A(StudyContext& ctx) {
   EqualTimeResult result;
@@ -152,23 +82,10 @@ EqualTimeResult DrawToujikan5A(StudyContext& ctx) {
   raster.Clear();
   const RasterGrid grid = extent.Grid(in.p);
   result.mesh = grid.m;
-  const auto keepRunning = [&ctx] {
-    ctx.ui.ProcessEvents();
-    if (ctx.shared.RunFlag) return true;
-    RunEsc(ctx);
-    return false;
-  };
-
-  SamplingHooks sampling;
-  sampling.sampled = [&](int position, double t) {
-    controls.setPosition("ProgressBar1", position);
-    controls.setText("Label2", "時刻：" + FormatHourMinute(t));
-  };
-  sampling.keepGoing = keepRunning;
-  controls.setRange("ProgressBar1", 0, std::max(SampleCount(in.T0, in.T1, in.stepMinutes), 0));
-  controls.setPosition("ProgressBar1", 0);
+  const auto keepRunning = [&ctx] { return KeepRunning(ctx); };
   AccumulateShadowTime(raster, {grid, in.T0, in.T1, in.stepMinutes, RasterPath::Fast, ctx.diagramThreads},
-                       GroundShadowQuads(lines, in.sun, in.h, grid), sampling);
+                       GroundShadowQuads(lines, in.sun, in.h, grid),
+                       SamplingProgress(ctx, "Label2", SampleCount(in.T0, in.T1, in.stepMinutes)));
   controls.setPosition("ProgressBar1", 0);
   controls.setText("Label2", "経過時間：" + clock.Elapsed());
 
@@ -207,8 +124,8 @@ EqualTimeResult DrawToujikan5A(StudyContext& ctx) {
   result.stopped = !ctx.shared.RunFlag;
   if (ctx.shared.RunFlag && !result.lines.empty()) {
     controls.setText("Label2", "所要時間 : " + clock.Elapsed());
-    controls.setText("Label22", MeshText("ﾒｯｼｭｻｲｽﾞ : %.1f", grid.m));
-    AcadEntity note = doc.ModelSpace().AddText(MeshText("%.1f mm/mesh", grid.m), {extent.txmin, extent.tymin, 0.0},
+    controls.setText("Label22", Formatted("ﾒｯｼｭｻｲｽﾞ : %.1f", grid.m));
+    AcadEntity note = doc.ModelSpace().AddText(Formatted("%.1f mm/mesh", grid.m), {extent.txmin, extent.tymin, 0.0},
                                                in.textHeight);
     note.SetScaleFactor(0.8);
     note.SetLayer(in.layer);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/point.h"
+#include "equaltime/study_run.h"
 #include "shadow/study_context.h"
 
 namespace tovi {
@@ -29,15 +30,10 @@ struct EqualTimeResult {
 // 等時間日影: the command. 中止: stop it.
 EqualTimeResult Button6Click(StudyContext& ctx);
 void Button7Click(StudyContext& ctx);
-// The buttons back in their idle state and the run flag cleared, as soon as a stop is seen.
-void RunEsc(StudyContext& ctx);
 
 // The whole diagram. Bad numbers are refused with a message box before anything is drawn; so is a day in
 // which no ground stays in shadow as long as the shortest ticked level. Automation failures propagate,
 // with the undo group closed.
 EqualTimeResult DrawToujikan5A(StudyContext& ctx);
-
-// Elapsed seconds as H:MM:SS.
-std::string FormatElapsed(double seconds);
 
 }  // namespace tovi

@@ -14,8 +14,6 @@ namespace tovi {
 EqualTimeExtent GetToujiHani(const LineList& lines, const EqualTimeInputs& in, double level, unsigned threads,
                              ShadowTimeRaster& raster) {
   raster.Clear();
-  EqualTimeExtent e;
-  e.level = level;
   double xmin = 0.0, ymin = 0.0, xmax = 0.0, ymax = 0.0;
   GetToviHani(lines, in.sun, in.h, in.T0, in.T1, xmin, ymin, xmax, ymax);
   // Widened in this order: the upper sides take the already lowered lower sides.
@@ -31,13 +29,20 @@ EqualTimeExtent GetToujiHani(const LineList& lines, const EqualTimeInputs& in, d
   // Lowered by one for a level as long as the day, as the fine pass lowers it: otherwise such a level,
   // which the fine pass does reach, would find no cell here and nothing at all would be drawn.
   const double threshold = LevelThreshold(level, kCoarseStepMinutes, in.T1 - in.T0, true);
-  const CountBounds b = ReachingCells(raster, p, threshold - kSeedTolerance);
+  EqualTimeExtent e = ExtentAround(ReachingCells(raster, p, threshold - kSeedTolerance), grid);
+  e.level = level;
+  return e;
+}
+
+EqualTimeExtent ExtentAround(const CountBounds& b, const RasterGrid& coarse) {
+  EqualTimeExtent e;
   e.empty = b.minCol > b.maxCol || b.minRow > b.maxRow;
-  const double m = grid.m;
-  e.txmin = (b.minCol - kExtentMargin) * m + xmin;
-  e.txmax = (b.maxCol + kExtentMargin) * m + xmin;
-  e.tymin = (p - 1 - b.maxRow - kExtentMargin) * m + ymin;
-  e.tymax = (p - 1 - b.minRow + kExtentMargin) * m + ymin;
+  const double m = coarse.m;
+  const int p = coarse.p;
+  e.txmin = (b.minCol - kExtentMargin) * m + coarse.x0;
+  e.txmax = (b.maxCol + kExtentMargin) * m + coarse.x0;
+  e.tymin = (p - 1 - b.maxRow - kExtentMargin) * m + coarse.y0;
+  e.tymax = (p - 1 - b.minRow + kExtentMargin) * m + coarse.y0;
   return e;
 }
 

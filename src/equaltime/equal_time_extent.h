@@ -9,6 +9,7 @@
 #include "equaltime/equal_time_inputs.h"
 #include "kernel/line_ent.h"
 #include "kernel/shadow_raster.h"
+#include "kernel/shadow_sampling.h"
 
 namespace tovi {
 
@@ -32,6 +33,10 @@ struct EqualTimeExtent {
   double MeshSize(int p) const { return std::max(tymax - tymin, txmax - txmin) / p; }
   RasterGrid Grid(int p) const { return {txmin, tymin, MeshSize(p), p}; }
 };
+
+// The fine pass's rectangle from the coarse pass laid out by `coarse`: the cells that reached the level
+// (`reached`, inverted when none did) and kExtentMargin cells around them.
+EqualTimeExtent ExtentAround(const CountBounds& reached, const RasterGrid& coarse);
 
 // The coarse pass (GetToujiHani): overwrites `raster`.
 EqualTimeExtent GetToujiHani(const LineList& lines, const EqualTimeInputs& in, double level, unsigned threads,

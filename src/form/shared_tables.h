@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "kernel/line_ent.h"
+
 namespace tovi {
 
 // Raster cells along the longer side of the equal-time raster, by evaluation-step item index.
@@ -39,6 +41,9 @@ class SharedState {
   bool PrepareTempDxfPath(const std::filesystem::path& exePath, const std::string& tmpDir, std::string* error);
   // Removes the scratch folder and clears TempDxfPath.
   void ReleaseTempDxfPath();
+
+  // The wall picked by the last wall study, set up to face the buildings; kept until the next one.
+  TLineEnt WallLine;
 
   // The equal-time studies' count raster: made on first use, then kept and reused by every pass.
   ShadowTimeRaster& Raster();

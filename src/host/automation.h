@@ -42,6 +42,7 @@ inline constexpr int acHorizontalAlignmentRight = 2;
 inline constexpr int acVerticalAlignmentBaseline = 0;
 inline constexpr int acVerticalAlignmentBottom = 1;
 inline constexpr int acVerticalAlignmentMiddle = 2;
+inline constexpr int acVerticalAlignmentTop = 3;
 
 // A system variable value as the automation interface hands it back: text, readable as a number.
 struct AcadVariable {

@@ -142,9 +142,9 @@ bool ExplodeLastInsert(AcadDocument& doc, const std::string& blockName) {
   return ExplodeLastInsert(doc, blockName, ignored);
 }
 
-std::optional<TAcadPoint> PlaceBlockInteractively(AcadApplication& app, AcadDocument& doc, const AcadBlock& block,
-                                                  const std::optional<std::string>& rotationAnswer,
-                                                  const ToolWindowHooks& window) {
+std::optional<AcadEntity> InsertBlockByUser(AcadApplication& app, AcadDocument& doc, const AcadBlock& block,
+                                            const std::optional<std::string>& rotationAnswer,
+                                            const ToolWindowHooks& window) {
   const std::string name = block.Name();
   const ObjectId before = LastEntityId(doc);
   if (window.minimize) window.minimize();
@@ -164,8 +164,33 @@ std::optional<TAcadPoint> PlaceBlockInteractively(AcadApplication& app, AcadDocu
   }
   if (window.restore) window.restore();
   const ObjectId after = LastEntityId(doc);
+  if (after == before || after == kNoObject) return std::nullopt;
+  try {
+    AcadEntity placed = doc.ObjectIdToObject(after);
+    if (placed.ObjectName() == "AcDbBlockReference" && placed.Name() == name) return placed;
+  } catch (const AutomationError&) {
+  }
+  return std::nullopt;
+}
+
+bool ExplodeAndPurge(AcadDocument& doc, AcadEntity reference) {
+  try {
+    const std::string name = reference.Name();
+    reference.Explode();
+    reference.Delete();
+    return doc.drawing().DeleteBlock(name);
+  } catch (const AutomationError&) {
+    return false;
+  }
+}
+
+std::optional<TAcadPoint> PlaceBlockInteractively(AcadApplication& app, AcadDocument& doc, const AcadBlock& block,
+                                                  const std::optional<std::string>& rotationAnswer,
+                                                  const ToolWindowHooks& window) {
+  if (!InsertBlockByUser(app, doc, block, rotationAnswer, window)) return std::nullopt;
+  const std::string name = block.Name();
   TAcadPoint at;
-  if (after == before || !ExplodeLastInsert(doc, name, at)) return std::nullopt;
+  if (!ExplodeLastInsert(doc, name, at)) return std::nullopt;
   DeleteBlockByName(doc, name);
   return at;
 }

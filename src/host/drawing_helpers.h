@@ -43,9 +43,17 @@ ObjectId LastEntityId(AcadDocument& doc);
 bool ExplodeLastInsert(AcadDocument& doc, const std::string& blockName, TAcadPoint& insertionPoint);
 bool ExplodeLastInsert(AcadDocument& doc, const std::string& blockName);
 // Lets the user place the block with -INSERT at scale 1 and the given rotation answer (std::nullopt: the
-// user chooses the rotation too), then leaves its content as loose entities and drops the definition.
-// The result is where the block went. A cancelled placement leaves nothing placed and the definition in
-// place, and gives std::nullopt.
+// user chooses the rotation too), the tool window minimised meanwhile. Returns the reference placed, or
+// std::nullopt when the placement was cancelled.
+std::optional<AcadEntity> InsertBlockByUser(AcadApplication& app, AcadDocument& doc, const AcadBlock& block,
+                                            const std::optional<std::string>& rotationAnswer,
+                                            const ToolWindowHooks& window);
+// Explodes a block reference, deletes it and then its block definition, so that only loose entities are
+// left. False when a step fails; what was done up to it stays.
+bool ExplodeAndPurge(AcadDocument& doc, AcadEntity reference);
+// InsertBlockByUser, then its content left as loose entities and the definition dropped. The result is
+// where the block went. A cancelled placement leaves nothing placed and the definition in place, and gives
+// std::nullopt.
 std::optional<TAcadPoint> PlaceBlockInteractively(AcadApplication& app, AcadDocument& doc, const AcadBlock& block,
                                                   const std::optional<std::string>& rotationAnswer,
                                                   const ToolWindowHooks& window);

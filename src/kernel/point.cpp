@@ -15,6 +15,9 @@ TAcadPoint PolarPoint(const TAcadPoint& p, double angle, double dist) {
   return {p.x + std::cos(angle) * dist, p.y + dist * std::sin(angle), p.z};
 }
 
+PolarStep::PolarStep(double angle)
+    : east_(angle == 0.0), c_(east_ ? 1.0 : std::cos(angle)), s_(east_ ? 0.0 : std::sin(angle)) {}
+
 double Distance2D(const TAcadPoint& a, const TAcadPoint& b) {
   const double dy = a.y - b.y;
   const double dx = a.x - b.x;

@@ -14,6 +14,21 @@ struct TAcadPoint {
 TAcadPoint MakeAcadPoint(double x, double y, double z = 0.0);
 // Point at `dist` from p in direction `angle`; an angle of exactly 0 adds dist to x without trigonometry.
 TAcadPoint PolarPoint(const TAcadPoint& p, double angle, double dist);
+// PolarPoint for one angle taken many times, its cosine and sine worked out once; the same results.
+class PolarStep {
+ public:
+  explicit PolarStep(double angle);
+  TAcadPoint From(const TAcadPoint& p, double dist) const {
+    return east_ ? TAcadPoint{p.x + dist, p.y, p.z} : TAcadPoint{p.x + c_ * dist, p.y + dist * s_, p.z};
+  }
+  double cos() const { return c_; }
+  double sin() const { return s_; }
+
+ private:
+  bool east_;
+  double c_;
+  double s_;
+};
 double Distance2D(const TAcadPoint& a, const TAcadPoint& b);
 // Direction from `from` to `to` in [0, 2π); coincident points give 3π/2.
 double Bearing2D(const TAcadPoint& from, const TAcadPoint& to);

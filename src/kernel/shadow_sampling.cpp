@@ -51,14 +51,8 @@ void GroundShadowQuads::operator()(double t, ShadowQuads& out) const {
   if (!usable_) return;
   double azimuth = 0.0, k = 1.0;
   SunPosition(sun_.table, t, azimuth, k);  // outside 8–16 h its defaults are used as they are
-  const double d = ShadowDirection(azimuth, sun_.northTerm);
-  // PolarPoint's arithmetic with its cosine and sine taken once for all walls.
-  const double cd = d == 0.0 ? 1.0 : std::cos(d);
-  const double sd = d == 0.0 ? 0.0 : std::sin(d);
-  const auto tip = [&](const TAcadPoint& q) {
-    const double dist = (q.z - h_) * k;
-    return d == 0.0 ? TAcadPoint{q.x + dist, q.y, q.z} : TAcadPoint{q.x + cd * dist, q.y + dist * sd, q.z};
-  };
+  const PolarStep shadow(ShadowDirection(azimuth, sun_.northTerm));
+  const auto tip = [&](const TAcadPoint& q) { return shadow.From(q, (q.z - h_) * k); };
   constexpr double kInf = std::numeric_limits<double>::infinity();
   out.xmin = out.ymin = kInf;
   out.xmax = out.ymax = -kInf;

@@ -119,20 +119,9 @@ TEST_F(EqualTimeTest, NoShadowThatLongIsSaidAndNothingIsDrawn) {
   EXPECT_EQ(controls.text("Label22"), "");
 }
 
-// Presses 中止 the first time the command lets events run.
-class StoppingUser : public RecordingUserInterface {
- public:
-  explicit StoppingUser(SharedState& s) : shared(s) {}
-  void ProcessEvents() override {
-    RecordingUserInterface::ProcessEvents();
-    shared.RunFlag = false;
-  }
-  SharedState& shared;
-};
-
 class EqualTimeStopTest : public EqualTimeTest {
  protected:
-  StoppingUser stopping{shared};
+  testing::StoppingUser stopping{shared};
   UserInterface& ui() override { return stopping; }
 };
 

@@ -70,4 +70,15 @@ class StudyTest : public ::testing::Test {
   std::unique_ptr<StudyContext> ctx_;
 };
 
+// Presses 中止 every time the command lets events run.
+class StoppingUser : public RecordingUserInterface {
+ public:
+  explicit StoppingUser(SharedState& s) : shared(s) {}
+  void ProcessEvents() override {
+    RecordingUserInterface::ProcessEvents();
+    shared.RunFlag = false;
+  }
+  SharedState& shared;
+};
+
 }  // namespace tovi::testing
