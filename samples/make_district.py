@@ -50,4 +50,10 @@ msp.add_lwpolyline([(-8000, -38000), (24000, -38000), (24000, -10000), (-8000, -
                    dxfattribs={"layer": "敷地"})
 msp.add_text("計画敷地", height=2000, dxfattribs={"layer": "文字", "insert": (-6000, -37000)})
 
+# The south wall of a neighbouring building north of the district, for the wall study: a line on a layer
+# of its own, so that acquiring layer 建物 leaves it out. Added last, so the entities above keep their handles.
+doc.layers.add("壁面", color=6)
+msp.add_line((-42000, 50000, 0), (8000, 50000, 0), dxfattribs={"layer": "壁面"})
+msp.add_text("隣地の壁面", height=1500, dxfattribs={"layer": "文字", "insert": (-41000, 51000)})
+
 doc.saveas("district.dxf")

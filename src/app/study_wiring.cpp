@@ -16,6 +16,7 @@
 #include "app/tool_window.h"
 #include "equaltime/equal_time.h"
 #include "equaltime/equal_time_extent.h"
+#include "equaltime/wall_study.h"
 #include "model/preview3d.h"
 #include "shadow/acquisition.h"
 #include "shadow/line_conversion_command.h"
@@ -95,6 +96,7 @@ void WireStudyCommands(TForm1& window, StudyContext& ctx, UserInterface& ui) {
   on("CheckListBox1Click", [&ctx](const std::string&) { CheckListBox1Click(ctx); });
   on("RadioGroup5Click", [&ctx](const std::string&) { RadioGroup5Click(ctx); });
   on("RadioGroup6Click", [&ctx](const std::string&) { RadioGroup6Click(ctx); });
+  on("Button5Click", [&ctx](const std::string&) { Button5Click(ctx); });
   // The capture buttons of the 特定点 and 天空２ tabs share their handlers; the sender tells the grid.
   on("Button21Click", [&ctx](const std::string& sender) {
     if (sender == "Button12") {

@@ -71,6 +71,8 @@ void RegisterPointCommands(CommandRegistry& registry);
 void RegisterSkyCommands(CommandRegistry& registry);
 // line-convert, site-boundary (commands_site.cpp).
 void RegisterSiteCommands(CommandRegistry& registry);
+// wall (commands_wall.cpp).
+void RegisterWallCommands(CommandRegistry& registry);
 
 // Where the run happens; main() fills it from the process, tests leave the defaults.
 struct CliEnvironment {

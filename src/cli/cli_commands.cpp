@@ -51,6 +51,7 @@ const CommandRegistry& BuiltinCommands() {
     RegisterPointCommands(r);
     RegisterSkyCommands(r);
     RegisterSiteCommands(r);
+    RegisterWallCommands(r);
     return r;
   }();
   return registry;
