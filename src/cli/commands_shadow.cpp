@@ -23,8 +23,7 @@ namespace {
 
 int Acquire(CliContext& ctx) {
   StudyContext study = CliStudy(ctx);
-  Button2Click(study);
-  return 0;
+  return Button2Click(study) ? 0 : 1;
 }
 
 int Preview(CliContext& ctx) {

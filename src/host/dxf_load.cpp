@@ -12,6 +12,7 @@
 #include "host/dxf_text.h"
 #include "host/dxf_tokenizer.h"
 #include "host/linetypes.h"
+#include "kernel/arc_angles.h"
 #include "kernel/number_text.h"
 #include "kernel/tolerances.h"
 
@@ -444,7 +445,12 @@ class Loader {
     const std::string_view t = r.type;
     if (t == "LINE") return MakeLine(r.Point(10), r.Point(11));
     if (t == "CIRCLE") return MakeCircle(r.Point(10), r.Real(40));
-    if (t == "ARC") return MakeArc(r.Point(10), r.Real(40), r.Real(50) * kDegToRad, r.Real(51, 360.0) * kDegToRad);
+    // Angles of many turns (2,040,000°) are read within one, as CAD programs read them.
+    if (t == "ARC") {
+      double start = r.Real(50), end = r.Real(51, 360.0);
+      ArcWithinOneTurnDegrees(start, end);
+      return MakeArc(r.Point(10), r.Real(40), start * kDegToRad, end * kDegToRad);
+    }
     if (t == "ELLIPSE") return MakeEllipse(r.Point(10), r.Point(11), r.Real(40, 1.0), r.Real(41), r.Real(42, kTwoPi));
     if (t == "POINT") return MakePoint(r.Point(10));
     if (t == "3DFACE") {

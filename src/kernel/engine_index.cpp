@@ -79,7 +79,9 @@ void EndGrid::Build(const LineList& lines) {
     box.Add(e.st);
     box.Add(e.ed);
   }
-  const double width = box.xmax - box.xmin, height = box.ymax - box.ymin;
+  // Extents that overflow (or are not numbers) give one cell, never a cast of a value out of range.
+  const double spanX = box.xmax - box.xmin, spanY = box.ymax - box.ymin;
+  const double width = std::isfinite(spanX) ? spanX : 0.0, height = std::isfinite(spanY) ? spanY : 0.0;
   const double area = std::max(width, 1e-9) * std::max(height, 1e-9);
   cell_ = std::max({std::sqrt(area / static_cast<double>(points)), width / kMaxCellsPerAxis, height / kMaxCellsPerAxis,
                     1e-6});
@@ -126,8 +128,9 @@ void ShrinkingEdgeSet::Compact(LineList& edges) {
 }
 
 void SegmentGrid::Reset(double xmin, double ymin, double xmax, double ymax, double cellHint, std::size_t items) {
-  const double width = std::max(xmax - xmin, 0.0);
-  const double height = std::max(ymax - ymin, 0.0);
+  // Extents that overflow (or are not numbers) give one cell, never a cast of a value out of range.
+  const double width = std::isfinite(xmax - xmin) ? std::max(xmax - xmin, 0.0) : 0.0;
+  const double height = std::isfinite(ymax - ymin) ? std::max(ymax - ymin, 0.0) : 0.0;
   double cell = std::max({cellHint, width / kMaxCellsPerAxis, height / kMaxCellsPerAxis, 1e-6});
   // No more than about four cells per item: beyond that the empty cells only cost memory.
   const double budget = 4.0 * static_cast<double>(items) + 64.0;

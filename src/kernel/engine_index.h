@@ -41,9 +41,11 @@ class PointIndex {
   }
 
  private:
-  // floor(v / cell_) without the library call: the quotient stays far inside 64 bits (see Build).
+  // floor(v / cell_) without the library call: a finite quotient stays far inside 64 bits (see Build);
+  // one that is not a number, or infinite, is never cast and shares cell 0.
   std::int64_t CellOf(double v) const {
     const double q = v / cell_;
+    if (!(std::fabs(q) < 0x1p62)) return 0;
     const auto t = static_cast<std::int64_t>(q);
     return q < static_cast<double>(t) ? t - 1 : t;
   }

@@ -3,9 +3,36 @@
 
 #include <cmath>
 
+#include "kernel/arc_angles.h"
 #include "kernel/tolerances.h"
 
 namespace tovi {
+
+namespace {
+
+double WithinTurn(double angle, double turn) {
+  if (!std::isfinite(angle)) return angle;
+  double a = std::fmod(angle, turn);
+  if (a < 0.0) a += turn;
+  // fmod of a value just below a whole turn's negative may round up to the turn itself.
+  return a >= turn ? 0.0 : a;
+}
+
+void ArcWithinTurn(double& start, double& end, double turn) {
+  if (!std::isfinite(start) || !std::isfinite(end)) return;
+  double sweep = end - start;
+  if (!(std::fabs(sweep) <= turn)) sweep = WithinTurn(sweep, turn);
+  start = WithinTurn(start, turn);
+  end = start + sweep;
+}
+
+}  // namespace
+
+double OneTurn(double radians) { return WithinTurn(radians, kTwoPi); }
+
+void ArcWithinOneTurn(double& start, double& end) { ArcWithinTurn(start, end, kTwoPi); }
+
+void ArcWithinOneTurnDegrees(double& start, double& end) { ArcWithinTurn(start, end, 360.0); }
 
 TAcadPoint MakeAcadPoint(double x, double y, double z) { return {x, y, z}; }
 

@@ -12,6 +12,12 @@ struct TAcadPoint {
 };
 
 TAcadPoint MakeAcadPoint(double x, double y, double z = 0.0);
+// An angle brought into one turn, [0, 2π); non-finite stays.
+double OneTurn(double radians);
+// The angles of an arc (radians) as CAD programs read them: the start within one turn, the end as far
+// from it as before when that is within a turn either way, else the remainder of its many turns.
+// Non-finite angles stay.
+void ArcWithinOneTurn(double& start, double& end);
 // Point at `dist` from p in direction `angle`; an angle of exactly 0 adds dist to x without trigonometry.
 TAcadPoint PolarPoint(const TAcadPoint& p, double angle, double dist);
 // PolarPoint for one angle taken many times, its cosine and sine worked out once; the same results.

@@ -84,6 +84,14 @@ struct TTextEnt {
 };
 
 // The one building model of a session and the staging arrays an acquisition fills on its way there.
+// Coordinates, thicknesses and radii of a building beyond this (mm, a million metres) are nonsense: an
+// acquisition refuses them rather than let them reach the engine's arithmetic.
+inline constexpr double kMaxBuildingCoordinate = 1e9;
+
+// "" when every entity's values are finite and within kMaxBuildingCoordinate; else a message naming the
+// first entity that is not, by its handle.
+std::string AcquisitionRangeError(const std::vector<AcquiredEntity>& entities);
+
 class BuildingModel {
  public:
   LineList ReferenceLines;  // the model proper; replaced only by a successful acquisition

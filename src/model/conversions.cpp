@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kernel/arc_angles.h"
 #include "kernel/tolerances.h"
 #include "model/building_model.h"
 
@@ -118,8 +119,12 @@ void BuildingModel::SegmentArcs(double step) {
   if (!UsableStep(step)) return;
   const double stepRad = step * kPi / 180.0;
   for (const TArcEnt& arc : ArcEnts) {
-    const double a = DegToRad(arc.stdeg);
-    double b = DegToRad(arc.eddeg);
+    // An arc is cut within one turn, however many turns its angles carry.
+    double startDeg = arc.stdeg, endDeg = arc.eddeg;
+    ArcWithinOneTurnDegrees(startDeg, endDeg);
+    const double a = DegToRad(startDeg);
+    const double end = DegToRad(endDeg);
+    double b = end;
     if (b < a) b += kTwoPi;
     const double steps = std::trunc((b - a) / stepRad);
     if (!std::isfinite(steps)) continue;  // a corrupt angle from the host; there is nothing to cut
@@ -132,7 +137,7 @@ void BuildingModel::SegmentArcs(double step) {
     for (int k = 0; k < n; ++k) {
       WorkLines.push_back(MakeLine(at(a + k * stepRad), at(a + (k + 1) * stepRad), arc.code210));
     }
-    WorkLines.push_back(MakeLine(at(a + n * stepRad), at(DegToRad(arc.eddeg)), arc.code210));
+    WorkLines.push_back(MakeLine(at(a + n * stepRad), at(end), arc.code210));
     const std::size_t last = WorkLines.size();
 
     const double h = arc.atumi;
@@ -198,8 +203,10 @@ void BuildingModel::SegmentEllipses(double step) {
       return TAcadPoint{o.x + c * u.x - s * w.x, o.y + c * u.y - s * w.y, o.z + c * u.z - s * w.z};
     };
 
-    double t = DegToRad(ellipse.kaisi);
-    double end = DegToRad(ellipse.owari);
+    double startDeg = ellipse.kaisi, endDeg = ellipse.owari;
+    ArcWithinOneTurnDegrees(startDeg, endDeg);
+    double t = DegToRad(startDeg);
+    double end = DegToRad(endDeg);
     // The host reports both angles in [0, 2π), so an elliptical arc across the major axis ends "before"
     // it starts; it is carried round as arcs are, rather than dropped from the building. Equal angles
     // stay an empty sweep.

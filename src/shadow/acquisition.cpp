@@ -26,9 +26,10 @@ void ResetStudyIndices(StudyContext& ctx) {
 
 }  // namespace
 
-void Button2Click(StudyContext& ctx) {
+bool Button2Click(StudyContext& ctx) {
   ResetStudyIndices(ctx);
-  if (!ctx.channel.HostIsRunning()) return;
+  if (!ctx.channel.HostIsRunning()) return false;
+  bool refused = false;
   AcadDocument& doc = StartHostCommand(ctx);
 
   AcadSelectionSet set = ClearedSelectionSet(doc, kAcquisitionSelectionSet);
@@ -45,7 +46,13 @@ void Button2Click(StudyContext& ctx) {
       const std::vector<AcadEntity> members = set.Members();
       entities.reserve(members.size());
       for (const AcadEntity& member : members) entities.push_back(ReadAcquiredEntity(member));
-      // Everything is read before the model is touched, so a failing read leaves the old model whole.
+      // Everything is read and checked before the model is touched, so a failing read or a refused
+      // value leaves the old model whole.
+      if (const std::string why = AcquisitionRangeError(entities); !why.empty()) {
+        ctx.ui.MessageBox(why);
+        refused = true;
+        return;
+      }
       ctx.model.Acquire(entities);
       ctx.form.GB_cvsc = 0.0;
       ctx.controls.setPosition("UpDown4", kPreviewStartVdeg);
@@ -57,6 +64,7 @@ void Button2Click(StudyContext& ctx) {
       for (const char* name : kAcquireAlsoEnables) ctx.controls.setEnabled(name, true);
     }
   });
+  return !refused;
 }
 
 AdoptMenuState Button2MouseDown(const std::filesystem::path& exeFolder) {

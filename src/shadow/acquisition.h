@@ -16,7 +16,8 @@ inline constexpr const char* kAcquisitionSelectionSet = "ssTovi";
 // 取得: select on screen, convert, adopt the model, reset and draw the preview, enable the studies.
 // Automation failures (and a cancelled selection, UserCancelled) propagate after the selection set has
 // been deleted; the model is then left as it was.
-void Button2Click(StudyContext& ctx);
+// False when the host is not there or the selection held values no building has (said in a message box).
+bool Button2Click(StudyContext& ctx);
 
 // The right-click menu of 取得: which adopt entries are enabled.
 struct AdoptMenuState {

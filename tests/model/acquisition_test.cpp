@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/arc_angles.h"
 #include "kernel/tolerances.h"
 #include "model/building_model.h"
 
@@ -382,6 +383,66 @@ TEST(Conversions, PolylineWithoutVerticesGivesNothing) {
   ASSERT_TRUE(model.Acquire({LwPolyline("Z0", {}, true, 1000), LwPolyline("Z1", {5, 5}, true, 1000)}));
   // The lone vertex closes onto itself: one zero-length side with its three extra lines.
   EXPECT_EQ(model.ReferenceLines.size(), 4u);
+}
+
+}  // namespace
+}  // namespace tovi
+
+namespace tovi {
+namespace {
+
+// An arc of thousands of turns is cut within one, like the same arc of the remainder.
+TEST(AcquisitionHardening, ArcAnglesOfManyTurnsAreReadWithinOne) {
+  BuildingModel many, one;
+  // 235° of sweep: 23.5 steps of 10°, clear of the rounding a whole number of steps would meet.
+  ASSERT_TRUE(many.Acquire({Arc({0, 0, 0}, 5000, 10, 2040005, 3000)}));
+  ASSERT_TRUE(one.Acquire({Arc({0, 0, 0}, 5000, 10, 245, 3000)}));
+  ASSERT_EQ(many.ReferenceLines.size(), one.ReferenceLines.size());
+  for (std::size_t i = 0; i < one.ReferenceLines.size(); ++i) {
+    EXPECT_NEAR(many.ReferenceLines[i].st.x, one.ReferenceLines[i].st.x, 1e-6);
+    EXPECT_NEAR(many.ReferenceLines[i].ed.y, one.ReferenceLines[i].ed.y, 1e-6);
+  }
+  double start = -7 * kTwoPi + 0.5, end = 0.5 + 1e6 * kTwoPi + 1.0;
+  ArcWithinOneTurn(start, end);
+  EXPECT_NEAR(start, 0.5, 1e-9);
+  EXPECT_NEAR(end, 1.5, 1e-6);
+  start = 0.0, end = kTwoPi;  // a whole turn stays whole
+  ArcWithinOneTurn(start, end);
+  EXPECT_EQ(end, kTwoPi);
+  // In degrees, as files hold them, whole degrees stay exact.
+  start = 10.0, end = 2040000.0;
+  ArcWithinOneTurnDegrees(start, end);
+  EXPECT_EQ(start, 10.0);
+  EXPECT_EQ(end, 240.0);
+  start = 300.0, end = 60.0;  // an ordinary arc across 0° is left as it is
+  ArcWithinOneTurnDegrees(start, end);
+  EXPECT_EQ(start, 300.0);
+  EXPECT_EQ(end, 60.0);
+}
+
+TEST(AcquisitionHardening, ValuesNoBuildingHasAreRefusedNamingTheEntity) {
+  const double nan = std::nan("");
+  struct Case {
+    const char* name;
+    AcquiredEntity entity;
+  };
+  AcquiredEntity farPolyline = LwPolyline("2F", {0, 0, 1e308, 0, 1e308, 10}, true, 3000);
+  AcquiredEntity nanLine = Line({0, 0, 0}, {nan, 0, 0}, 1000);
+  nanLine.handle = "30";
+  AcquiredEntity thick = Line({0, 0, 0}, {1, 1, 0}, 1e300);
+  thick.handle = "31";
+  AcquiredEntity badArc = Arc({0, 0, 0}, 5, 0, 90);
+  badArc.endAngle = std::numeric_limits<double>::infinity();
+  badArc.handle = "32";
+  AcquiredEntity bigCircle = Circle({2e9, 0, 0}, 10);
+  bigCircle.handle = "33";
+  for (const Case& c : {Case{"far polyline", farPolyline}, Case{"NaN line", nanLine}, Case{"thickness", thick},
+                        Case{"infinite angle", badArc}, Case{"far circle", bigCircle}}) {
+    SCOPED_TRACE(c.name);
+    const std::string why = AcquisitionRangeError({Line({0, 0, 0}, {1, 0, 0}), c.entity});
+    EXPECT_NE(why.find("ハンドル " + c.entity.handle), std::string::npos) << why;
+  }
+  EXPECT_EQ(AcquisitionRangeError({Line({-1e9, 0, 0}, {1e9, 0, 0}, 1e9), Arc({0, 0, 0}, 5, 10, 2040000)}), "");
 }
 
 }  // namespace
