@@ -26,6 +26,8 @@
 #include "host/automation.h"
 #include "host/command_line.h"
 #include "host/dxf.h"
+#include "kernel/number_text.h"
+#include "kernel/point.h"
 #include "kernel/tolerances.h"
 
 namespace tovi {
@@ -42,16 +44,12 @@ std::optional<TAcadPoint> ParseTypedPoint(const QString& text) {
   if (parts.size() < 2 || parts.size() > 3) return std::nullopt;
   double v[3] = {0, 0, 0};
   for (int i = 0; i < parts.size(); ++i) {
-    bool ok = false;
-    v[i] = parts[i].trimmed().toDouble(&ok);
-    if (!ok) return std::nullopt;
+    // The one number reader of the host: "inf" and "nan", which Qt would take, are no coordinates.
+    const auto n = ParseNumber(parts[i].toStdString());
+    if (!n) return std::nullopt;
+    v[i] = *n;
   }
   return TAcadPoint{v[0], v[1], v[2]};
-}
-
-double NormalizedAngle(double a) {
-  a = std::fmod(a, kTwoPi);
-  return a < 0 ? a + kTwoPi : a;
 }
 
 }  // namespace
@@ -356,10 +354,8 @@ void DrawingWindow::OnInputReturn() {
         AppendHistory(QStringLiteral("点の指定が正しくありません: %1\n").arg(text));
       }
     } else if (request_.kind == RequestKind::Angle) {
-      bool ok = false;
-      const double degrees = text.trimmed().toDouble(&ok);
-      if (ok) {
-        request_.angle = NormalizedAngle(degrees * kPi / 180.0);
+      if (const auto degrees = ParseNumber(text.toStdString())) {
+        request_.angle = OneTurn(*degrees * kPi / 180.0);
         Finish(true);
       } else {
         AppendHistory(QStringLiteral("角度の指定が正しくありません: %1\n").arg(text));
@@ -510,7 +506,7 @@ void DrawingWindow::OnPoint(QPointF world) {
     }
     const QPointF d = world - *from;
     if (std::hypot(d.x(), d.y()) <= kCoincidence) return;  // no direction between two equal points
-    request_.angle = NormalizedAngle(std::atan2(d.y(), d.x()));
+    request_.angle = OneTurn(std::atan2(d.y(), d.x()));
     Finish(true);
   }
 }

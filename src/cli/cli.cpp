@@ -383,7 +383,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
     if (code != 0) {
       err << "tovi-cli: コマンド " << name << " が失敗しました。図面は保存しません\n";
-      return kExitCommandFailed;
+      return code == kExitBadInput ? kExitBadInput : kExitCommandFailed;
     }
   }
   if (user.PendingAnswers() > 0) {

@@ -6,6 +6,7 @@
 #include "cli/cli.h"
 #include "cli/cli_study.h"
 #include "equaltime/equal_time.h"
+#include "equaltime/equal_time_inputs.h"
 #include "form/controls.h"
 
 namespace tovi {
@@ -14,6 +15,16 @@ namespace {
 
 int EqualTime(CliContext& ctx) {
   if (!NeedModel(ctx, "equal-time")) return 1;
+  {
+    // Numbers the window would refuse are a bad input, said before anything is drawn.
+    FormState scratch = ctx.form;
+    EqualTimeInputs in;
+    std::string error;
+    if (!ReadEqualTimeInputs(ctx.controls, ctx.shared, scratch, in, &error)) {
+      ctx.ui.MessageBox(error);
+      return kExitBadInput;
+    }
+  }
   StudyContext study = CliStudy(ctx);
   // Refusals (bad numbers, no shadow that long) have been said as messages already.
   const EqualTimeResult result = Button6Click(study);

@@ -44,7 +44,7 @@ int Capture(CliContext& ctx, const char* command, void (*click)(StudyContext&)) 
   std::string error;
   if (!ReadPointHoursInputs(ctx.controls, ctx.shared, scratch, in, &error)) {
     ctx.ui.MessageBox(error);
-    return kExitCommandFailed;
+    return kExitBadInput;
   }
   click(study);
   if (!CheckComputable(ctx)) return kExitCommandFailed;

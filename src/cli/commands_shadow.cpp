@@ -9,6 +9,7 @@
 #include "host/automation.h"
 #include "host/interaction.h"
 #include "kernel/point.h"
+#include "kernel/tolerances.h"
 #include "model/building_model.h"
 #include "shadow/acquisition.h"
 #include "shadow/diagram_inputs.h"
@@ -33,7 +34,8 @@ int Preview(CliContext& ctx) {
   return 0;
 }
 
-// Both diagram commands refuse bad numbers as the window does (a message box) and then fail the run.
+// Both diagram commands refuse bad numbers as the window does (a message box): a bad input, before
+// anything is drawn.
 int Diagram(CliContext& ctx, const char* command, bool animate) {
   if (!NeedModel(ctx, command)) return 1;
   FormState scratch = ctx.form;
@@ -41,7 +43,7 @@ int Diagram(CliContext& ctx, const char* command, bool animate) {
   std::string error;
   if (!ReadDiagramInputs(ctx.controls, ctx.shared, scratch, inputs, &error)) {
     ctx.ui.MessageBox(error);
-    return 1;
+    return kExitBadInput;
   }
   StudyContext study = CliStudy(ctx);
   if (animate) {
@@ -67,6 +69,12 @@ class TwoPointAngleUser : public InteractionProvider {
     if (!first) return std::nullopt;
     const auto second = inner_.GetPoint(d, prompt, first);
     if (!second) return std::nullopt;
+    // Two equal points show no direction (the bearing would fall back to 270°): refused, as the window
+    // waits for a second click elsewhere.
+    if (SamePoint2D(*first, *second, kCoincidence)) {
+      samePoints = true;
+      return std::nullopt;
+    }
     return Bearing2D(*first, *second);
   }
   std::optional<EntityPick> GetEntity(const Drawing& d, const std::string& prompt) override {
@@ -81,6 +89,8 @@ class TwoPointAngleUser : public InteractionProvider {
     return inner_.GetInsertionPoint(d, block, prompt, rotation);
   }
 
+  bool samePoints = false;
+
  private:
   InteractionProvider& inner_;
 };
@@ -90,13 +100,20 @@ int TrueNorth(CliContext& ctx) {
   TwoPointAngleUser user(scripted);
   ctx.app.SetUser(user);
   StudyContext study = CliStudy(ctx);
+  bool taken = true;
   try {
-    SpeedButton1Click(study);
+    taken = SpeedButton1Click(study);
   } catch (...) {
     ctx.app.SetUser(scripted);
     throw;
   }
   ctx.app.SetUser(scripted);
+  if (!taken) return kExitBadInput;  // the message has been said
+  if (user.samePoints) {
+    ctx.err << "tovi-cli: true-north: 2 点が同じ位置です。方向が決まりません\n";
+    ctx.ui.RestoreToolWindow();
+    return kExitBadInput;
+  }
   // Esc ends the command without a word; a script that gave no answer has failed.
   if (ctx.ui.IsMinimized()) {
     ctx.err << "tovi-cli: true-north: 角度の指示がありません (--angle または --pick 2 点)\n";

@@ -2,6 +2,7 @@
 #include "equaltime/equal_time_inputs.h"
 
 #include "kernel/number_text.h"
+#include "shadow/diagram_inputs.h"
 #include "shadow/study_context.h"
 
 namespace tovi {
@@ -15,6 +16,7 @@ bool ReadEqualTimeInputs(const Controls& controls, const SharedState& shared, Fo
   for (const auto& [name, value] : fields) {
     if (!ParseReal(controls.text(name), *value, error)) return false;
   }
+  if (!CheckSunInputs(deg, min, sec, north, error) || !CheckStudyHours(T0, T1, error)) return false;
   form.GB_idodo = deg;
   form.GB_idohun = min;
   form.GB_idobyou = sec;

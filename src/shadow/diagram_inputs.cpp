@@ -18,11 +18,35 @@ bool Real(const Controls& controls, const char* name, double& value, std::string
 
 }  // namespace
 
+bool CheckSunInputs(double deg, double min, double sec, double north, std::string* error) {
+  const double latitude = deg + min / 60.0 + sec / 3600.0;
+  if (!(std::fabs(latitude) <= kMaxStudyLatitude)) {
+    if (error) *error = "緯度は -66.5 度から 66.5 度の範囲で入力して下さい．";
+    return false;
+  }
+  if (!(std::fabs(north) <= kMaxNorthDegrees)) {
+    if (error) *error = "真北の角度は -360 度から 360 度の範囲で入力して下さい．";
+    return false;
+  }
+  return true;
+}
+
+bool CheckStudyHours(double T0, double T1, std::string* error) {
+  for (double T : {T0, T1}) {
+    if (!(T >= kFirstStudyHour && T <= kLastStudyHour)) {
+      if (error) *error = "時刻は 8 時から 16 時の範囲で入力して下さい．";
+      return false;
+    }
+  }
+  return true;
+}
+
 bool ReadSunInputs(const Controls& controls, const SharedState& shared, FormState& form, SunSetup& sun,
                    double& north, std::string* error) {
   double deg = 0, min = 0, sec = 0, n = 0;
   if (!Real(controls, "Edit3", deg, error) || !Real(controls, "Edit5", min, error) ||
-      !Real(controls, "Edit23", sec, error) || !Real(controls, "Edit12", n, error)) {
+      !Real(controls, "Edit23", sec, error) || !Real(controls, "Edit12", n, error) ||
+      !CheckSunInputs(deg, min, sec, n, error)) {
     return false;
   }
   form.GB_idodo = deg;
@@ -42,7 +66,8 @@ bool ReadDiagramInputs(const Controls& controls, const SharedState& shared, Form
       !Real(controls, "Edit23", sec, error) || !Real(controls, "Edit12", north, error) ||
       !Real(controls, "Edit4", height, error) || !Real(controls, "Edit2", T0, error) ||
       !Real(controls, "Edit11", step, error) || !Real(controls, "Edit7", T1, error) ||
-      !Real(controls, "Edit38", text, error)) {
+      !Real(controls, "Edit38", text, error) || !CheckSunInputs(deg, min, sec, north, error) ||
+      !CheckStudyHours(T0, T1, error)) {
     return false;
   }
   if (!(step > 0.0)) {

@@ -15,6 +15,20 @@ namespace tovi {
 // laid out, which would otherwise take memory without bound.
 inline constexpr double kMaxDiagramTimes = 100000.0;
 
+// The sun model covers the hours 8:00–16:00 of apparent solar time; beyond ±66.5° of latitude the winter
+// sun may not rise over them. True north is a direction: more than a turn either way is a mistyped value
+// (and would keep the north term's reduction busy without end).
+inline constexpr double kFirstStudyHour = 8.0;
+inline constexpr double kLastStudyHour = 16.0;
+inline constexpr double kMaxStudyLatitude = 66.5;
+inline constexpr double kMaxNorthDegrees = 360.0;
+
+// Latitude (degrees, minutes, seconds) and true north (degrees) the sun model can take; false with a
+// message for the user otherwise.
+bool CheckSunInputs(double deg, double min, double sec, double north, std::string* error);
+// First and last hour within the sun model's hours; false with a message for the user otherwise.
+bool CheckStudyHours(double T0, double T1, std::string* error);
+
 struct DiagramInputs {
   SunSetup sun;
   double h = 0.0;      // measurement plane, drawing units (the edit holds metres)
@@ -28,15 +42,16 @@ struct DiagramInputs {
 };
 
 // The sun of a study: latitude (Edit3, Edit5, Edit23), true north (Edit12) and season (RadioGroup1), read
-// in that order, mirrored in the GB_ fields only when all parse. False with a message for the user
-// otherwise.
+// in that order, mirrored in the GB_ fields only when all parse and pass CheckSunInputs. False with a
+// message for the user otherwise.
 bool ReadSunInputs(const Controls& controls, const SharedState& shared, FormState& form, SunSetup& sun,
                    double& north, std::string* error);
 
 // Reads latitude, season, north, plane height, times, layer, text height and label form, mirrors them in
-// the GB_ fields and prepares the sun. A number that does not parse, an interval of 0 or less (the time
-// loop would never end) and one so small that the day holds more than kMaxDiagramTimes steps give false
-// with a message for the user; nothing else is touched then.
+// the GB_ fields and prepares the sun. A number that does not parse, a latitude, north or hour the sun
+// model cannot take, an interval of 0 or less (the time loop would never end) and one so small that the
+// day holds more than kMaxDiagramTimes steps give false with a message for the user; nothing else is
+// touched then.
 bool ReadDiagramInputs(const Controls& controls, const SharedState& shared, FormState& form, DiagramInputs& in,
                        std::string* error);
 

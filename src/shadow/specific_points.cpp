@@ -72,7 +72,7 @@ bool ReadPointHoursInputs(const Controls& controls, const SharedState& shared, F
   FormState read = form;
   if (!ReadSunInputs(controls, shared, read, sun, north, error) ||
       !ParseReal(controls.text("Edit6"), height, error) || !ParseReal(controls.text("Edit2"), T0, error) ||
-      !ParseReal(controls.text("Edit7"), T1, error)) {
+      !ParseReal(controls.text("Edit7"), T1, error) || !CheckStudyHours(T0, T1, error)) {
     return false;
   }
   form = read;

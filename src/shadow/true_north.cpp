@@ -1,16 +1,18 @@
 // The true-north command.
 #include "shadow/true_north.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "host/command_line.h"
+#include "kernel/point.h"
 #include "kernel/tolerances.h"
 
 namespace tovi {
 
-void SpeedButton1Click(StudyContext& ctx) {
-  if (!ctx.channel.HostIsRunning()) return;
+bool SpeedButton1Click(StudyContext& ctx) {
+  if (!ctx.channel.HostIsRunning()) return true;
   AcadDocument& doc = StartHostCommand(ctx);
 
   doc.SetVariable("BLIPMODE", 1.0);
@@ -19,14 +21,24 @@ void SpeedButton1Click(StudyContext& ctx) {
   try {
     angle = doc.Utility().GetAngle(std::nullopt, kTrueNorthPrompt);
   } catch (const UserCancelled&) {
-    return;
+    return true;
   }
+  // A typed angle may be any number: it is a direction, kept within one turn, and one that is not a
+  // number would poison every study that reads Edit12.
+  if (!std::isfinite(angle)) {
+    doc.SetVariable("BLIPMODE", 0.0);
+    ctx.ui.RestoreToolWindow();
+    ctx.ui.MessageBox("角度が正しくありません．真北は変更しません．");
+    return false;
+  }
+  angle = OneTurn(angle);
   char degrees[64];
   std::snprintf(degrees, sizeof degrees, "%.4f", angle * 180.0 / kPi);
   ctx.controls.setText("Edit12", degrees);
   doc.Utility().Prompt(std::string("指示された角度 : ") + degrees + "\r\n");
   doc.SetVariable("BLIPMODE", 0.0);
   ctx.ui.RestoreToolWindow();
+  return true;
 }
 
 }  // namespace tovi

@@ -12,6 +12,7 @@
 #include "kernel/contour_trace.h"
 #include "kernel/number_text.h"
 #include "kernel/shadow_sampling.h"
+#include "shadow/diagram_inputs.h"
 #include "shadow/worker_pool.h"
 #include "form/regulation_presets.h"
 #include "site/site_boundary.h"
@@ -124,6 +125,7 @@ bool ReadShadowCheckInputs(const Controls& controls, ShadowCheckInputs& in, std:
   for (const auto& [name, value] : fields) {
     if (!ParseReal(controls.text(name), *value, error)) return false;
   }
+  if (!CheckSunInputs(deg, min, sec, north, error)) return false;
   if (!(t1 > 0.0) || !(t2 > 0.0)) {
     if (error) *error = "規制時間は 0 より大きい値を入力してください．";
     return false;

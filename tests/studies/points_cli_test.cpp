@@ -55,22 +55,26 @@ TEST_F(PointsCliTest, PickedPointsGiveTheGridAndTheTableGoesIntoTheDrawing) {
   EXPECT_EQ(std::system(("/usr/bin/python3 " + script + " " + output).c_str()), 0);
 }
 
-TEST_F(PointsCliTest, RefusalsFailTheRun) {
+TEST_F(PointsCliTest, RefusalsFailTheRunAndBadNumbersAreABadInput) {
   struct Row {
     const char* name;
     std::vector<std::string> args;
+    int exit;
     const char* expected;
   };
   const Row rows[] = {
-      {"no model", {"points-recalc"}, "acquire"},
-      {"no points", {"--select", "layer:建物", "acquire", "points-recalc"}, "測定点データがありません"},
-      {"no circle", {"--select", "layer:建物", "--select", "all", "acquire", "points-marks"}, "測定点データがありません"},
-      {"bad height", {"--select", "layer:建物", "--set", "Edit6=abc", "--pick", "0,0", "acquire", "points-pick"},
+      {"no model", {"points-recalc"}, 1, "acquire"},
+      {"no points", {"--select", "layer:建物", "acquire", "points-recalc"}, 1, "測定点データがありません"},
+      {"no circle", {"--select", "layer:建物", "--select", "all", "acquire", "points-marks"}, 1,
+       "測定点データがありません"},
+      {"bad height", {"--select", "layer:建物", "--set", "Edit6=abc", "--pick", "0,0", "acquire", "points-pick"}, 2,
        "abc"},
+      {"hour past the sun model", {"--select", "layer:建物", "--to", "17", "--pick", "0,0", "acquire", "points-pick"}, 2,
+       "時刻は 8 時から 16 時の範囲"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(Run(row.args), 1);
+    EXPECT_EQ(Run(row.args), row.exit);
     EXPECT_NE(err.str().find(row.expected), std::string::npos) << err.str();
   }
 }

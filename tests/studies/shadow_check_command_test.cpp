@@ -122,6 +122,16 @@ TEST_F(ShadowCheckCommandTest, RefusedInputsChangeNothing) {
     EXPECT_EQ(recording.messages.size(), 1u);
     EXPECT_EQ(drawing.ModelSpace().size(), before);
   }
+  // A latitude where the winter sun may not rise over the regulated hours.
+  controls.setText("ShadowCheckT1", "4");
+  controls.setText("ShadowCheckT2", "2.5");
+  controls.setText("Edit4", "4");
+  controls.setText("Edit3", "70");
+  recording.messages.clear();
+  EXPECT_TRUE(RunShadowCheck(ctx()).refused);
+  ASSERT_EQ(recording.messages.size(), 1u);
+  EXPECT_NE(recording.messages[0].find("緯度は"), std::string::npos) << recording.messages[0];
+  controls.setText("Edit3", "36");
   // No model: said, nothing asked.
   BuildingModel empty;
   StudyContext bare(controls, form, shared, recording, channel, empty);

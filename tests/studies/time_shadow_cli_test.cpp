@@ -103,7 +103,10 @@ TEST_F(ShadowCliTest, EachCommandTakesItsScriptedAnswers) {
       {"two picked points", {"--pick", "0,0", "--pick", "0,10", "true-north"}, 0, "Edit12\t90.0000"},
       {"no answer", {"true-north"}, 1, "true-north"},
       {"no model", {"time-shadow"}, 1, "acquire"},
-      {"zero interval", {"--select", "layer:建物", "--step", "0", "acquire", "time-shadow"}, 1, "時間間隔は 0 より大きい"},
+      {"zero interval", {"--select", "layer:建物", "--step", "0", "acquire", "time-shadow"}, 2, "時間間隔は 0 より大きい"},
+      {"angle within one turn", {"--angle", "450", "true-north"}, 0, "Edit12\t90.0000"},
+      {"angle beyond any number", {"--angle", "1e308", "true-north"}, 2, "角度が正しくありません"},
+      {"two equal points", {"--pick", "5,5", "--pick", "5,5", "true-north"}, 2, "2 点が同じ位置です"},
       {"nothing selected", {"--select", "none", "acquire", "animate"}, 1, "何も選択されませんでした."},
   };
   for (const Row& row : rows) {

@@ -201,6 +201,16 @@ TEST_F(TimeShadowTest, BadInputIsRefusedBeforeAnythingIsTouched) {
       {"Edit4", "4m", "'4m'"},
       {"Edit2", "", "''"},
       {"Edit38", "nan", "'nan'"},
+      // Outside the sun model: a time the step cannot move (the loop never ended), evening hours that all
+      // drew the same shadow, latitudes where the winter sun may not rise, a north the reduction never ends.
+      {"Edit2", "1e17", "時刻は 8 時から 16 時の範囲"},
+      {"Edit7", "24", "時刻は 8 時から 16 時の範囲"},
+      {"Edit2", "7.99", "時刻は 8 時から 16 時の範囲"},
+      {"Edit3", "95", "緯度は -66.5 度から 66.5 度"},
+      {"Edit3", "-67", "緯度は -66.5 度から 66.5 度"},
+      {"Edit5", "1e300", "緯度は -66.5 度から 66.5 度"},
+      {"Edit12", "-1e308", "真北の角度は -360 度から 360 度"},
+      {"Edit12", "inf", "'inf'"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.control) + "=" + row.value);
