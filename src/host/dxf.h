@@ -39,7 +39,8 @@ struct DxfSaveOptions {
   // Only these model-space entities (DXFOUT of a selection); combined with onlyAddedAfterLoad as "and".
   std::optional<std::vector<ObjectId>> subset;
   // For a fresh file: "ANSI_932" writes strings in CP932 with \U+XXXX for what CP932 cannot hold;
-  // "ANSI_1252" writes ASCII with \U+XXXX for everything else; "" takes the drawing's own code page
+  // "ANSI_1250" … "ANSI_1258" write that Windows page with \U+XXXX for the rest (so does "ISO8859-1",
+  // as ANSI_1252 with ASCII only); "" takes the drawing's own code page
   // (CP932 when it has none). A drawing written back into the file it came from keeps that file's.
   std::string codepage;
 };

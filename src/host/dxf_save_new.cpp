@@ -17,7 +17,7 @@ DxfCodepage CodepageOf(const Drawing& d, const DxfSaveOptions& o) {
   std::string page = o.codepage;
   if (page.empty()) page = d.fileInfo.codepage;
   const DxfCodepage cp = DxfCodepageFor("AC1015", page);
-  return cp == DxfCodepage::Latin1 ? DxfCodepage::Latin1 : DxfCodepage::Cp932;
+  return cp == DxfCodepage::Latin1 || WindowsSingleBytePage(cp) != 0 ? cp : DxfCodepage::Cp932;
 }
 
 class NewWriter {
@@ -169,7 +169,7 @@ class NewWriter {
     h.Group(9, "$ACADMAINTVER");
     h.Int(70, 6);
     h.Group(9, "$DWGCODEPAGE");
-    h.Group(3, cp_ == DxfCodepage::Cp932 ? "ANSI_932" : "ANSI_1252");
+    h.Group(3, DxfCodepageName(cp_));
     h.Group(9, "$INSBASE");
     h.Point(10, {});
     h.Group(9, "$EXTMIN");

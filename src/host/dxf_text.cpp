@@ -1,10 +1,12 @@
 // DXF string decoding and encoding around the kernel's CP932 tables.
 #include "host/dxf_text.h"
 
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <optional>
 
+#include "kernel/single_byte_pages.h"
 #include "kernel/text_encoding.h"
 
 namespace tovi {
@@ -74,6 +76,28 @@ std::string Latin1ToUtf8(std::string_view raw) {
   return out;
 }
 
+std::string SingleByteToUtf8(std::string_view raw, const std::array<char16_t, 128>& upper) {
+  std::string out;
+  out.reserve(raw.size());
+  for (char c : raw) {
+    const auto b = static_cast<unsigned char>(c);
+    AppendUtf8(out, b < 0x80 ? b : upper[b - 0x80]);
+  }
+  return out;
+}
+
+// The byte of `cp` in a single-byte page, if it has one.
+std::optional<char> SingleByteOf(char32_t cp, const std::array<char16_t, 128>& upper) {
+  for (std::size_t i = 0; i < upper.size(); ++i)
+    if (upper[i] == cp) return static_cast<char>(0x80 + i);
+  return std::nullopt;
+}
+
+const std::array<char16_t, 128>* PageTable(DxfCodepage codepage) {
+  const int page = WindowsSingleBytePage(codepage);
+  return page == 0 ? nullptr : SingleBytePage(page);
+}
+
 // Reads one code point from valid UTF-8 at i and advances i.
 char32_t NextCodePoint(std::string_view s, std::size_t& i) {
   const auto b0 = static_cast<unsigned char>(s[i]);
@@ -125,9 +149,20 @@ DxfCodepage DxfCodepageFor(std::string_view acadver, std::string_view dwgcodepag
   std::string page;
   for (char c : dwgcodepage) page += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (page == "ANSI_932" || page == "DOS932") return DxfCodepage::Cp932;
-  if (page.starts_with("ANSI_125") || page == "ISO8859-1" || page == "DOS850" || page == "DOS437")
-    return DxfCodepage::Latin1;
+  if (page.size() == 9 && page.starts_with("ANSI_125") && page[8] >= '0' && page[8] <= '8')
+    return static_cast<DxfCodepage>(static_cast<int>(DxfCodepage::Cp1250) + (page[8] - '0'));
+  if (page == "ISO8859-1" || page == "DOS850" || page == "DOS437") return DxfCodepage::Latin1;
   return DxfCodepage::Unknown;
+}
+
+int WindowsSingleBytePage(DxfCodepage codepage) {
+  const int k = static_cast<int>(codepage) - static_cast<int>(DxfCodepage::Cp1250);
+  return k >= 0 && k <= kLastSingleBytePage - kFirstSingleBytePage ? kFirstSingleBytePage + k : 0;
+}
+
+std::string DxfCodepageName(DxfCodepage codepage) {
+  if (const int page = WindowsSingleBytePage(codepage)) return "ANSI_" + std::to_string(page);
+  return codepage == DxfCodepage::Latin1 ? "ANSI_1252" : "ANSI_932";
 }
 
 std::string DecodeDxfString(std::string_view raw, DxfCodepage codepage, bool mtext) {
@@ -139,6 +174,7 @@ std::string DecodeDxfString(std::string_view raw, DxfCodepage codepage, bool mte
     case DxfCodepage::Cp932: utf8 = Cp932ToUtf8(raw); break;
     case DxfCodepage::Latin1: utf8 = Latin1ToUtf8(raw); break;
     case DxfCodepage::Unknown: utf8 = DecodeUtf8OrCp932(raw); break;
+    default: utf8 = SingleByteToUtf8(raw, *PageTable(codepage)); break;
   }
   return DecodeEscapes(mtext ? PlainMText(utf8) : utf8);
 }
@@ -189,6 +225,7 @@ std::string EncodeDxfString(std::string_view utf8, DxfCodepage codepage) {
   if (codepage == DxfCodepage::Utf8) return clean;
   if (codepage == DxfCodepage::Cp932)
     if (auto whole = Utf8ToCp932(clean)) return *whole;
+  const std::array<char16_t, 128>* page = PageTable(codepage);
   std::string out;
   out.reserve(clean.size());
   for (std::size_t i = 0; i < clean.size();) {
@@ -201,6 +238,11 @@ std::string EncodeDxfString(std::string_view utf8, DxfCodepage codepage) {
     if (codepage == DxfCodepage::Cp932)
       if (auto bytes = Utf8ToCp932(std::string_view(clean).substr(start, i - start))) {
         out += *bytes;
+        continue;
+      }
+    if (page)
+      if (auto byte = SingleByteOf(cp, *page)) {
+        out += *byte;
         continue;
       }
     AppendEscape(out, cp);

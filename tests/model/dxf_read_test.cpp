@@ -83,7 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
                       EncodingCase{"ShiftJisWithoutCodePage", "AC1015", "", kSjisBuilding, kSjisShadow, "建物", "日影"},
                       EncodingCase{"UnicodeEscapes", "AC1015", "ANSI_932", "\\U+5EFA\\U+7269", "\\U+65e5\\U+5F71",
                                    "建物", "日影"},
-                      EncodingCase{"WesternCodePageNamed", "AC1015", "ANSI_1252", "Caf\xE9", "x", "Café", "x"}),
+                      EncodingCase{"WesternCodePageNamed", "AC1015", "ANSI_1252", "Caf\xE9", "x", "Café", "x"},
+                      EncodingCase{"WesternPunctuation", "AC1015", "ANSI_1252", "A\x96" "B", "\x80\x95", "A–B", "€•"},
+                      EncodingCase{"Cyrillic", "AC1015", "ansi_1251", "\xC4\xEE\xEC", "x", "Дом", "x"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(DxfReadTest, LwPolylineAndTheSamePolylineGiveTheSameRecords) {
