@@ -324,12 +324,11 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     return kExitBadInput;
   }
   std::error_code ec;
-  if (!o.ini.empty() && !fs::is_regular_file(o.ini, ec)) {
-    err << "tovi-cli: 設定ファイルがありません: " << o.ini << '\n';
-    return kExitBadInput;
-  }
-  if (!fs::is_regular_file(o.drawing, ec)) {
-    err << "tovi-cli: 図面ファイルがありません: " << o.drawing << '\n';
+  // A folder is named as such, not as a missing file.
+  for (const auto& [path, what] : {std::pair{&o.ini, "設定ファイル"}, std::pair{&o.drawing, "図面ファイル"}}) {
+    if ((path == &o.ini && path->empty()) || fs::is_regular_file(*path, ec)) continue;
+    err << "tovi-cli: " << what << (fs::is_directory(*path, ec) ? "ではなくフォルダです: " : "がありません: ") << *path
+        << '\n';
     return kExitBadInput;
   }
 

@@ -7,6 +7,7 @@
 
 #include "form/city_list.h"
 #include "form/regulation_presets.h"
+#include "kernel/text_encoding.h"
 
 namespace tovi {
 namespace {
@@ -460,7 +461,7 @@ bool Controls::Set(const std::string& name, const std::string& value, std::strin
       setText(name, value);
       return true;
     case K::CheckBox:
-      if (!ParseBool(value, flag)) return fail("expected true, false, 1 or 0, got \"" + value + "\"");
+      if (!ParseBool(value, flag)) return fail("expected true, false, 1 or 0, got \"" + ShownInMessage(value) + "\"");
       setChecked(name, flag);
       return true;
     case K::RadioGroup:
@@ -481,7 +482,7 @@ bool Controls::Set(const std::string& name, const std::string& value, std::strin
         } else if (s.kind != K::PageControl) {
           expected += " or an item's text";
         }
-        return fail("expected " + expected + ", got \"" + value + "\"");
+        return fail("expected " + expected + ", got \"" + ShownInMessage(value) + "\"");
       }
       setItemIndex(name, number);
       return true;
@@ -489,7 +490,7 @@ bool Controls::Set(const std::string& name, const std::string& value, std::strin
     case K::UpDown:
       if (!ParseInt(value, number) || number < s.minimum || number > s.maximum) {
         return fail("expected a position " + std::to_string(s.minimum) + " to " + std::to_string(s.maximum) +
-                    ", got \"" + value + "\"");
+                    ", got \"" + ShownInMessage(value) + "\"");
       }
       setPosition(name, number);
       return true;
@@ -499,7 +500,7 @@ bool Controls::Set(const std::string& name, const std::string& value, std::strin
         const auto eq = value.find('=');
         if (eq == std::string::npos || !ParseInt(value.substr(3, eq - 3), number) || number < 0 ||
             number >= count || !ParseBool(value.substr(eq + 1), flag)) {
-          return fail("expected chkN=true|false with N 0 to " + std::to_string(count - 1) + ", got \"" + value +
+          return fail("expected chkN=true|false with N 0 to " + std::to_string(count - 1) + ", got \"" + ShownInMessage(value) +
                       "\"");
         }
         setItemChecked(name, number, flag);

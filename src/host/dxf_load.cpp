@@ -14,6 +14,7 @@
 #include "host/linetypes.h"
 #include "kernel/arc_angles.h"
 #include "kernel/number_text.h"
+#include "kernel/text_encoding.h"
 #include "kernel/tolerances.h"
 
 namespace tovi {
@@ -88,7 +89,7 @@ class Loader {
       }
       if (head.code != 0) throw LoadError{head.line, "ここには SECTION か EOF が必要です (グループ " + std::to_string(head.code) + ")"};
       if (head.value == "EOF") break;
-      if (head.value != "SECTION") throw LoadError{head.line, "ここには SECTION か EOF が必要です: \"" + std::string(head.value) + "\""};
+      if (head.value != "SECTION") throw LoadError{head.line, "ここには SECTION か EOF が必要です: \"" + ShownInMessage(head.value) + "\""};
       Advance();
       const DxfGroup name = Peek();
       if (name.code != 2) throw LoadError{name.line, "SECTION の後にセクション名 (グループ 2) がありません"};
@@ -616,6 +617,11 @@ DxfLoadResult LoadText(std::string_view content, std::string_view displayName, s
                    ": バイナリ形式の DXF には対応していません。ASCII 形式で保存し直してください";
     return result;
   }
+  if (LooksLikeUtf16(content)) {
+    result.error = "DXF の読み込みに失敗しました: " + std::string(displayName) +
+                   ": UTF-16 のテキストです。ASCII 形式の DXF (UTF-8 または Shift-JIS) で保存し直してください";
+    return result;
+  }
   if (content.starts_with("AC10") || content.starts_with("AC1.")) {
     result.error = "DXF の読み込みに失敗しました: " + std::string(displayName) + ": DXF ではありません (DWG ファイルのようです)";
     return result;
@@ -653,6 +659,13 @@ DxfLoadResult LoadDxfFromString(std::string_view content, std::string_view displ
 }
 
 DxfLoadResult LoadDxf(const std::filesystem::path& path) {
+  std::error_code dir;
+  // A folder opens as a stream here and reads as nothing, which would be called a cut-off file.
+  if (std::filesystem::is_directory(path, dir)) {
+    DxfLoadResult result;
+    result.error = "DXF の読み込みに失敗しました: " + path.string() + ": フォルダです。DXF ファイルを指定してください";
+    return result;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     DxfLoadResult result;

@@ -8,6 +8,8 @@
 #include <limits>
 #include <system_error>
 
+#include "kernel/text_encoding.h"
+
 namespace tovi {
 
 namespace {
@@ -130,7 +132,7 @@ std::optional<DxfGroup> DxfGroupReader::Next() {
     }
     const std::optional<int> code = ParseCode(codeText);
     if (!code || *code < -5 || *code > 1071) {
-      Fail(codeLine, "グループコードが整数ではありません: \"" + std::string(codeText.substr(0, 40)) + "\"");
+      Fail(codeLine, "グループコードが整数ではありません: \"" + ShownInMessage(codeText) + "\"");
       return std::nullopt;
     }
     if (pos_ >= content_.size()) {
@@ -142,12 +144,12 @@ std::optional<DxfGroup> DxfGroupReader::Next() {
     const DxfValueKind kind = DxfValueKindOf(*code);
     if (kind == DxfValueKind::Real && !ParseDxfReal(value)) {
       Fail(codeLine + 1, "グループ " + std::to_string(*code) + " の値が数値ではありません: \"" +
-                             std::string(value.substr(0, 40)) + "\"");
+                             ShownInMessage(value) + "\"");
       return std::nullopt;
     }
     if (kind == DxfValueKind::Integer && !ParseDxfInteger(value)) {
       Fail(codeLine + 1, "グループ " + std::to_string(*code) + " の値が整数ではありません: \"" +
-                             std::string(value.substr(0, 40)) + "\"");
+                             ShownInMessage(value) + "\"");
       return std::nullopt;
     }
     if (*code == 0 && value == "EOF") sawEof_ = true;

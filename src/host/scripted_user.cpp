@@ -10,6 +10,7 @@
 #include "host/interaction_geometry.h"
 #include "kernel/tolerances.h"
 #include "kernel/number_text.h"
+#include "kernel/text_encoding.h"
 
 namespace tovi {
 
@@ -99,7 +100,7 @@ bool ScriptedUser::AddPoint(const std::string& text, std::string* error) {
     return true;
   }
   const auto p = ParsePointText(text);
-  if (!p) return Fail(error, "点の指定が読めません: \"" + text + "\" (X,Y, X,Y,Z または enter)");
+  if (!p) return Fail(error, "点の指定が読めません: \"" + ShownInMessage(text) + "\" (X,Y, X,Y,Z または enter)");
   points_.push_back(*p);
   return true;
 }
@@ -110,11 +111,11 @@ bool ScriptedUser::AddEntity(const std::string& choice, std::string* error) {
     answer.byHandle = true;
     answer.handle = choice.substr(7);
     if (answer.handle.empty() || answer.handle.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
-      return Fail(error, "図形の指定が読めません: \"" + choice + "\" (X,Y または handle:H)");
+      return Fail(error, "図形の指定が読めません: \"" + ShownInMessage(choice) + "\" (X,Y または handle:H)");
     }
   } else {
     const auto p = ParsePointText(choice);
-    if (!p) return Fail(error, "図形の指定が読めません: \"" + choice + "\" (X,Y または handle:H)");
+    if (!p) return Fail(error, "図形の指定が読めません: \"" + ShownInMessage(choice) + "\" (X,Y または handle:H)");
     answer.point = *p;
   }
   entities_.push_back(answer);
@@ -123,14 +124,14 @@ bool ScriptedUser::AddEntity(const std::string& choice, std::string* error) {
 
 bool ScriptedUser::AddAngle(const std::string& text, std::string* error) {
   const auto v = ParseNumber(text);
-  if (!v) return Fail(error, "角度が読めません: \"" + text + "\" (度)");
+  if (!v) return Fail(error, "角度が読めません: \"" + ShownInMessage(text) + "\" (度)");
   angles_.push_back(*v);
   return true;
 }
 
 bool ScriptedUser::AddInsertionPoint(const std::string& text, std::string* error) {
   const auto p = ParsePointText(text);
-  if (!p) return Fail(error, "挿入位置が読めません: \"" + text + "\" (X,Y または X,Y,Z)");
+  if (!p) return Fail(error, "挿入位置が読めません: \"" + ShownInMessage(text) + "\" (X,Y または X,Y,Z)");
   insertionPoints_.push_back(*p);
   return true;
 }

@@ -1126,8 +1126,66 @@ std::optional<std::string> Utf8ToCp932(std::string_view utf8) {
 std::string DecodeUtf8OrCp932(std::string_view bytes) {
   constexpr std::string_view kBom = "\xEF\xBB\xBF";
   if (bytes.substr(0, kBom.size()) == kBom) bytes.remove_prefix(kBom.size());
+  if (auto wide = DecodeUtf16WithMark(bytes)) return *wide;
   if (IsValidUtf8(bytes)) return std::string(bytes);
   return Cp932ToUtf8(bytes);
+}
+
+std::optional<std::string> DecodeUtf16WithMark(std::string_view bytes) {
+  if (bytes.size() < 2) return std::nullopt;
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  bool little = false;
+  if (at(0) == 0xFF && at(1) == 0xFE) little = true;
+  else if (!(at(0) == 0xFE && at(1) == 0xFF)) return std::nullopt;
+  const auto unit = [&](std::size_t i) -> char32_t {
+    return little ? at(i) | (at(i + 1) << 8) : (at(i) << 8) | at(i + 1);
+  };
+  std::string out;
+  out.reserve(bytes.size() / 2);
+  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    char32_t c = unit(i);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 3 < bytes.size()) {
+      const char32_t low = unit(i + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        i += 2;
+      }
+    }
+    AppendUtf8(out, c >= 0xD800 && c <= 0xDFFF ? kReplacement : c);
+  }
+  return out;
+}
+
+bool LooksLikeUtf16(std::string_view bytes) {
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return true;
+  // Without a mark: text of ASCII characters has a NUL in every other byte.
+  const std::string_view head = bytes.substr(0, 64);
+  return head.size() >= 4 && head.find('\0') != std::string_view::npos;
+}
+
+std::string ShownInMessage(std::string_view text, std::size_t maxCharacters) {
+  std::string out;
+  std::size_t shown = 0, pos = 0;
+  while (pos < text.size()) {
+    if (shown == maxCharacters) {
+      out += "…";
+      break;
+    }
+    const std::size_t start = pos;
+    const auto c = NextCodePoint(text, pos);
+    if (!c) {
+      pos = start + 1;
+      out += '?';
+    } else if (*c == 0) {
+      continue;
+    } else if (*c < 0x20 || *c == 0x7F || (*c >= 0x80 && *c < 0xA0)) {
+      out += '?';
+    } else {
+      out.append(text.substr(start, pos - start));
+    }
+    ++shown;
+  }
+  return out;
 }
 
 }  // namespace tovi

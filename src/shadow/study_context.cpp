@@ -3,6 +3,7 @@
 
 #include "host/command_line.h"
 #include "kernel/number_text.h"
+#include "kernel/text_encoding.h"
 
 namespace tovi {
 
@@ -27,7 +28,7 @@ AcadDocument& StartHostCommand(StudyContext& ctx) {
 bool ParseReal(const std::string& text, double& value, std::string* error) {
   const auto v = ParseNumber(text);
   if (!v) {
-    if (error) *error = "'" + text + "' は正しい数値ではありません．";
+    if (error) *error = "'" + ShownInMessage(text) + "' は正しい数値ではありません．";
     return false;
   }
   value = *v;

@@ -205,6 +205,23 @@ TEST(Settings, ShiftJisFileIsReadAndRewrittenAsUtf8KeepingOtherKeys) {
   EXPECT_EQ(rewritten.Get("Later", "feature"), "on");
 }
 
+// Windows editors save INI files as UTF-16 with a mark; they are read like any other.
+TEST(Settings, Utf16FileIsReadLikeAnyOther) {
+  testing::TempDir dir;
+  std::u16string text = u"[Common]\r\nido1=43\r\n[Layer]\r\nJikoku=時刻\r\n";
+  std::string bytes = "\xFF\xFE";
+  for (char16_t c : text) {
+    bytes += static_cast<char>(c & 0xFF);
+    bytes += static_cast<char>(c >> 8);
+  }
+  testing::WriteBytes(dir / "tovi.ini", bytes);
+  Controls controls;
+  FormState form;
+  ASSERT_TRUE(ReadSettings(dir / "tovi.ini", kScreen, controls, form));
+  EXPECT_EQ(controls.text("Edit3"), "43");
+  EXPECT_EQ(controls.text("Edit27"), "時刻");
+}
+
 TEST(Settings, IniDocumentFirstOccurrenceWinsAndKeysIgnoreCase) {
   const IniDocument ini = IniDocument::Parse("[A]\r\nk=1\r\nK=2\r\n[a]\r\nk=3\r\nj = spaced value \r\n");
   EXPECT_EQ(ini.Get("a", "K"), "1");

@@ -69,5 +69,33 @@ TEST(DecodeUtf8OrCp932, TakesUtf8AsIsDropsTheMarkAndFallsBackToCp932) {
   EXPECT_FALSE(IsValidUtf8("\x93\x8C"));
 }
 
+TEST(Utf16, FilesWithAMarkAreReadInEitherOrderAndKnownWithoutOne) {
+  const std::string little("\xFF\xFE[\0A\0]\0\n\0" "\x71\x67" "=\0" "\x3D\xD8\x00\xDE", 18);
+  EXPECT_EQ(DecodeUtf8OrCp932(little), "[A]\n東=😀");
+  EXPECT_EQ(DecodeUtf8OrCp932(std::string("\xFE\xFF\0k\0=\x67\x71", 8)), "k=東");
+  EXPECT_EQ(DecodeUtf16WithMark("k=1"), std::nullopt);
+  EXPECT_TRUE(LooksLikeUtf16(std::string("0\0\n\0S\0E\0", 8)));
+  EXPECT_FALSE(LooksLikeUtf16("  0\nSECTION\n"));
+}
+
+TEST(ShownInMessage, LongValuesAreCutAndUnprintableBytesNotEchoed) {
+  struct Row {
+    const char* name;
+    std::string in;
+    std::string shown;
+  };
+  const Row rows[] = {
+      {"short text stays", "35.5 度", "35.5 度"},
+      {"long value cut after forty characters", std::string(50'000'000, '7'), std::string(40, '7') + "…"},
+      {"Japanese counted by characters", std::string(29, 'x') + "日影図の時刻日影線です", std::string(29, 'x') + "日影図の時刻日影線です"},
+      {"UTF-16 bytes lose their NULs", std::string("8\0.\0" "5\0", 6), "8.5"},
+      {"controls and broken bytes as ?", "a\tb\x1B\xFF" "c\xC2\x85", "a?b??c?"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(ShownInMessage(row.in), row.shown);
+  }
+}
+
 }  // namespace
 }  // namespace tovi
