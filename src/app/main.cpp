@@ -2,10 +2,16 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include <clocale>
+
 #include "app/application.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // QApplication takes the user's locale for the C library too. Numbers in drawings, settings and the
+  // command line are written and read with printf/strtod, which would then write "12,5000" under a
+  // German or French locale and break every DXF number; Qt's own widgets keep the user's locale.
+  std::setlocale(LC_NUMERIC, "C");
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("Tovi日影: shadow and sky-factor studies"));
   parser.addHelpOption();
