@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Writes the fuzzers' seed corpus: small, valid ASCII DXF files of the kinds the readers meet (R12 with
-POLYLINE/VERTEX, AutoCAD 2000 in Shift-JIS, 2007 and later in UTF-8 with escapes) into dxf/. Run from
-this folder; the .dxf files are committed."""
+POLYLINE/VERTEX, AutoCAD 2000 in Shift-JIS, 2007 and later in UTF-8 with escapes) into dxf/, shared by
+the reader and loader targets, and drawings of buildings with heights for the study target into
+study_fuzz/ (with the R12 and Shift-JIS seeds, which hold buildings too). Run from this folder; the .dxf
+files are committed."""
 
 
 def dxf(pairs):
@@ -27,9 +29,10 @@ def layers(*entries):
     return body + [(0, "ENDTAB")]
 
 
-def write(name, pairs, encoding):
-    with open("dxf/" + name, "wb") as f:
-        f.write(dxf(pairs).encode(encoding))
+def write(name, pairs, encoding, folders=("dxf",)):
+    for folder in folders:
+        with open(folder + "/" + name, "wb") as f:
+            f.write(dxf(pairs).encode(encoding))
 
 
 r12 = (header("AC1009")
@@ -56,7 +59,7 @@ r12 = (header("AC1009")
            (0, "3DFACE"), (8, "0"), (10, 0), (20, 0), (11, 1), (21, 0), (12, 1), (22, 1), (13, 0), (23, 1),
            (0, "INSERT"), (8, "0"), (2, "DOOR"), (10, 20), (20, 20), (41, 2), (42, 2), (50, 90)])
        + [(0, "EOF")])
-write("r12_polyline.dxf", r12, "ascii")
+write("r12_polyline.dxf", r12, "ascii", ("dxf", "study_fuzz"))
 
 sjis = (header("AC1015", "ANSI_932")
         + section("TABLES", layers(("0", 7), ("建物", 5))
@@ -72,7 +75,7 @@ sjis = (header("AC1015", "ANSI_932")
             (42, 3),
             (0, "ARC"), (8, "0"), (10, 0), (20, 0), (40, 5), (50, 30), (51, 120), (210, 0), (220, 0), (230, -1)])
         + [(0, "EOF")])
-write("ac1015_sjis.dxf", sjis, "cp932")
+write("ac1015_sjis.dxf", sjis, "cp932", ("dxf", "study_fuzz"))
 
 utf8 = (header("AC1021")
         + section("TABLES", layers(("0", 7), ("敷地", 1)))
@@ -83,3 +86,31 @@ utf8 = (header("AC1021")
             (0, "CIRCLE"), (8, "不明"), (10, 0), (20, 0), (40, 1500), (62, 256)])
         + [(0, "EOF")])
 write("ac1021_utf8.dxf", utf8, "utf-8")
+
+
+def box(handle, x, y, w, d, height, layer="建物"):
+    return [(0, "LWPOLYLINE"), (5, handle), (100, "AcDbEntity"), (8, layer), (100, "AcDbPolyline"), (90, 4),
+            (70, 1), (39, height), (10, x), (20, y), (10, x + w), (20, y), (10, x + w), (20, y + d), (10, x),
+            (20, y + d)]
+
+
+# Two buildings of a district, a round tower and a curved wing: the shapes the studies are made for.
+district = (header("AC1015", "ANSI_932")
+            + section("TABLES", layers(("0", 7), ("建物", 5)))
+            + section("ENTITIES", box("30", 0, 0, 12000, 8000, 15000) + box("31", 20000, 4000, 8000, 8000, 9000)
+                      + [(0, "CIRCLE"), (5, "32"), (100, "AcDbEntity"), (8, "建物"), (100, "AcDbCircle"),
+                         (39, 20000), (10, -15000), (20, 10000), (30, 0), (40, 3000),
+                         (0, "ARC"), (5, "33"), (100, "AcDbEntity"), (8, "建物"), (100, "AcDbCircle"), (39, 6000),
+                         (10, 10000), (20, 25000), (30, 0), (40, 6000), (100, "AcDbArc"), (50, 200), (51, 340)])
+            + [(0, "EOF")])
+write("district_r2000.dxf", district, "cp932", ("study_fuzz",))
+
+# Values a study must refuse or read sanely: an arc of many turns, a building far beyond any site.
+nasty = (header("AC1015", "ANSI_1252")
+         + section("ENTITIES", box("40", 0, 0, 10000, 8000, 9000, "0")
+                   + [(0, "ARC"), (5, "41"), (8, "0"), (39, 3000), (10, 0), (20, 0), (30, 0), (40, 5000),
+                      (50, 10), (51, 2040000),
+                      (0, "LINE"), (5, "42"), (8, "0"), (39, 1e300), (10, 0), (20, 0), (30, 0), (11, 1e308),
+                      (21, 5), (31, 0)])
+         + [(0, "EOF")])
+write("nasty_values.dxf", nasty, "ascii", ("study_fuzz",))
