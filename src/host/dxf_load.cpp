@@ -675,7 +675,16 @@ DxfLoadResult LoadDxf(const std::filesystem::path& path) {
     return result;
   }
   auto source = std::make_shared<DxfSource>();
-  source->text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // One read of the size the file has: text grown as it streams in is copied at every doubling and holds
+  // up to twice the file at its peak. Whatever a growing file has beyond that size is read after it.
+  std::error_code sizeError;
+  const auto size = std::filesystem::file_size(path, sizeError);
+  if (!sizeError) {
+    source->text.resize(static_cast<std::size_t>(size));
+    in.read(source->text.data(), static_cast<std::streamsize>(size));
+    source->text.resize(static_cast<std::size_t>(in.gcount()));
+  }
+  if (in) source->text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   DxfLoadResult result = LoadText(source->text, path.string(), source);
   if (result.drawing) result.drawing->SetSourcePath(std::filesystem::absolute(path).lexically_normal().string());
   return result;
