@@ -144,7 +144,11 @@ void MergeRecord(GroupSink& o, const Groups& raw, const Groups& model, std::stri
     seen.emplace_back(marker, 0);
     return 0;
   };
-  for (const auto& [marker, rawGroups] : r.bodies) {
+  for (const auto& body : r.bodies) {
+    // Named references rather than a structured binding: lambdas below capture them, which clang before
+    // version 16 refuses for bindings.
+    const std::string& marker = body.first;
+    const auto& rawGroups = body.second;
     const int k = occurrence(marker);
     o.Group(100, marker);
     const Owned owned = OwnedCodes(type, marker, k, textChanged);
