@@ -188,16 +188,19 @@ class SourceWriter {
     std::string_view replacing;  // the variable whose value group comes next
     bool sawSeed = false, sawScale = false;
     ForEachRawGroup(s_.Bytes(header_), s_.lineEnd, [&](int code, std::string_view value) {
+      // A variable written without its value group gets one; a variable that comes with a group code of
+      // the wrong kind is written with the right one, or the saved file would not read again.
+      const bool valueGroup = code != 0 && code != 9;
       if (replacing == "$HANDSEED") {
-        h.Group(code, FormatHandle(seed));
+        h.Group(5, FormatHandle(seed));
         replacing = {};
-        return true;
+        if (valueGroup) return true;
       }
       if (replacing == "$LTSCALE") {
-        if (ParseDxfReal(value) == ltscale) h.Group(code, value);
-        else h.Real(code, ltscale);
+        if (valueGroup && code == 40 && ParseDxfReal(value) == ltscale) h.Group(code, value);
+        else h.Real(40, ltscale);
         replacing = {};
-        return true;
+        if (valueGroup) return true;
       }
       if (code == 0 && value == "ENDSEC") {
         if (!sawSeed) {

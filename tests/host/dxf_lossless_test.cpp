@@ -294,5 +294,40 @@ TEST(DxfLossless, HandleSeedAtTheTopOfTheRangeNeverWraps) {
   fs::remove_all(dir);
 }
 
+// Header variables the save rewrites, as a file may hold them: with a group code of the wrong kind, or with no
+// value group at all. The saved file must read again with the right groups.
+TEST(DxfLossless, RewrittenHeaderVariablesReadAgainWhateverTheFileGaveThem) {
+  const std::string original = ReadFileBytes(Fixture("lossless_r2018.dxf"));
+  const auto valueLines = [&](const std::string& text, const std::string& name) {
+    const std::size_t at = text.find(name);
+    const std::size_t codeStart = text.find('\n', at) + 1;
+    const std::size_t valueEnd = text.find('\n', text.find('\n', codeStart) + 1);
+    return std::pair{codeStart, valueEnd + 1};  // the value group's two lines, with their line ends
+  };
+  struct Case {
+    const char* name;
+    const char* variable;
+    const char* groups;  // what the file gives after the variable's name
+  };
+  for (const Case& c : {Case{"seed as an integer", "$HANDSEED", " 70\n4\n"},
+                        Case{"seed without a value", "$HANDSEED", ""},
+                        Case{"scale without a value", "$LTSCALE", ""}}) {
+    std::string text = original;
+    const auto [from, to] = valueLines(text, c.variable);
+    ASSERT_NE(text.find(c.variable), std::string::npos) << c.name;
+    text.replace(from, to - from, c.groups);
+    DxfLoadResult loaded = LoadDxfFromString(text, "header.dxf");
+    ASSERT_TRUE(loaded.ok()) << c.name << ": " << loaded.error;
+    loaded.drawing->AddEntity(MakeLine({}, {1, 1, 0}));
+    const std::string saved = WriteDxfString(*loaded.drawing);
+    const DxfLoadResult again = LoadDxfFromString(saved, "saved.dxf");
+    ASSERT_TRUE(again.ok()) << c.name << ": " << again.error;
+    const DxfObjects objects = ReadObjects(saved);
+    ASSERT_EQ(objects.header.at("$HANDSEED").size(), 1u) << c.name;
+    EXPECT_EQ(objects.header.at("$HANDSEED").front().first, 5) << c.name;
+    EXPECT_NE(saved.find("ENDSEC"), std::string::npos) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace tovi
