@@ -1158,9 +1158,11 @@ std::optional<std::string> DecodeUtf16WithMark(std::string_view bytes) {
 
 bool LooksLikeUtf16(std::string_view bytes) {
   if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return true;
-  // Without a mark: text of ASCII characters has a NUL in every other byte.
+  // Without a mark: text of ASCII characters has a NUL in every other byte. A stray NUL in a name read
+  // from an ASCII drawing (and kept when it is saved) does not make it UTF-16.
   const std::string_view head = bytes.substr(0, 64);
-  return head.size() >= 4 && head.find('\0') != std::string_view::npos;
+  const auto nuls = std::count(head.begin(), head.end(), '\0');
+  return head.size() >= 4 && static_cast<std::size_t>(nuls) * 4 >= head.size();
 }
 
 std::string ShownInMessage(std::string_view text, std::size_t maxCharacters) {

@@ -76,6 +76,8 @@ TEST(Utf16, FilesWithAMarkAreReadInEitherOrderAndKnownWithoutOne) {
   EXPECT_EQ(DecodeUtf16WithMark("k=1"), std::nullopt);
   EXPECT_TRUE(LooksLikeUtf16(std::string("0\0\n\0S\0E\0", 8)));
   EXPECT_FALSE(LooksLikeUtf16("  0\nSECTION\n"));
+  EXPECT_FALSE(LooksLikeUtf16(std::string("  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nL\0e\n", 41)))
+      << "one stray NUL in a name";
 }
 
 TEST(ShownInMessage, LongValuesAreCutAndUnprintableBytesNotEchoed) {
