@@ -1158,11 +1158,11 @@ std::optional<std::string> DecodeUtf16WithMark(std::string_view bytes) {
 
 bool LooksLikeUtf16(std::string_view bytes) {
   if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return true;
-  // Without a mark: text of ASCII characters has a NUL in every other byte. A stray NUL in a name read
-  // from an ASCII drawing (and kept when it is saved) does not make it UTF-16.
-  const std::string_view head = bytes.substr(0, 64);
-  const auto nuls = std::count(head.begin(), head.end(), '\0');
-  return head.size() >= 4 && static_cast<std::size_t>(nuls) * 4 >= head.size();
+  // Without a mark: text of ASCII characters has a NUL in every other byte, so already the first line (a
+  // DXF file's first group code) holds one. NULs further on are bytes of names read from an ASCII drawing
+  // and kept when it is saved; they do not make it UTF-16.
+  const std::string_view head = bytes.substr(0, std::min<std::size_t>(bytes.find('\n'), 64));
+  return head.size() >= 2 && head.find('\0') != std::string_view::npos;
 }
 
 std::string ShownInMessage(std::string_view text, std::size_t maxCharacters) {

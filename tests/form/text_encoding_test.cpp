@@ -78,6 +78,9 @@ TEST(Utf16, FilesWithAMarkAreReadInEitherOrderAndKnownWithoutOne) {
   EXPECT_FALSE(LooksLikeUtf16("  0\nSECTION\n"));
   EXPECT_FALSE(LooksLikeUtf16(std::string("  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nL\0e\n", 41)))
       << "one stray NUL in a name";
+  EXPECT_FALSE(LooksLikeUtf16("  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER" + std::string(40, '\0') + "\n"))
+      << "a name of NULs";
+  EXPECT_TRUE(LooksLikeUtf16(std::string(" \0 \0""0\0\r\0\n\0S\0E\0", 14))) << "UTF-16 without a mark";
 }
 
 TEST(ShownInMessage, LongValuesAreCutAndUnprintableBytesNotEchoed) {
