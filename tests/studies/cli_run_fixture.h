@@ -25,6 +25,16 @@ class SampleCliTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
 
+  // One row of a table of runs: the exit it must end with and a text it must say on stdout or stderr.
+  struct CliRow {
+    const char* name;
+    std::vector<std::string> args;
+    int exit;
+    const char* expected;
+  };
+  // Whether the last run said `text` on stdout or stderr.
+  bool Said(const std::string& text) const { return (out.str() + err.str()).find(text) != std::string::npos; }
+
   int Run(std::vector<std::string> args) {
     out.str("");
     err.str("");

@@ -66,13 +66,7 @@ TEST_F(EqualTimeCliTest, TheSampleGivesLabelledClosedLinesAndTheMeshNote) {
 }
 
 TEST_F(EqualTimeCliTest, OptionsAndRefusals) {
-  struct Row {
-    const char* name;
-    std::vector<std::string> args;
-    int exit;
-    const char* expected;  // in stdout + stderr
-  };
-  const Row rows[] = {
+  const CliRow rows[] = {
       {"level not an item", {"--levels", "2.7", "info"}, 2, "--levels"},
       {"level not a number", {"--levels", "4,x", "info"}, 2, "--levels"},
       {"item text not an item", {"--set", "RadioGroup5=15秒", "info"}, 2, "10秒"},
@@ -86,10 +80,10 @@ TEST_F(EqualTimeCliTest, OptionsAndRefusals) {
        1,
        "1.5 時間以上続く日影がありません"},
   };
-  for (const Row& row : rows) {
+  for (const CliRow& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(Run(row.args), row.exit);
-    EXPECT_NE((out.str() + err.str()).find(row.expected), std::string::npos) << out.str() << err.str();
+    EXPECT_TRUE(Said(row.expected)) << out.str() << err.str();
   }
   EXPECT_FALSE(fs::exists(output));
 }

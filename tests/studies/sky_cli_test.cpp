@@ -110,12 +110,7 @@ TEST_F(SkyCliTest, AGridRowAndTheBatchDrawTheirDiagrams) {
   EXPECT_EQ(rows[6][3], "0.000");
   EXPECT_EQ(rows[7][3], "15000.000");  // 75 mm at 1:200
 
-  const struct {
-    const char* name;
-    std::vector<std::string> args;
-    int exit;
-    const char* expected;
-  } refusals[] = {
+  const CliRow refusals[] = {
       {"row not given", {"sky-row-a"}, 2, "--row"},
       {"row not positive", {"--row", "0", "sky-row-a"}, 2, "--row"},
       {"row beyond the grid",
@@ -129,7 +124,7 @@ TEST_F(SkyCliTest, AGridRowAndTheBatchDrawTheirDiagrams) {
   for (const auto& r : refusals) {
     SCOPED_TRACE(r.name);
     EXPECT_EQ(Run(r.args), r.exit);
-    EXPECT_NE((out.str() + err.str()).find(r.expected), std::string::npos) << out.str() << err.str();
+    EXPECT_TRUE(Said(r.expected)) << out.str() << err.str();
   }
 }
 

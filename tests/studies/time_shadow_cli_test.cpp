@@ -7,9 +7,9 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
-#include <unistd.h>
 
 #include "cli/cli.h"
+#include "cli_run_fixture.h"
 #include "host/dxf.h"
 
 namespace tovi {
@@ -19,24 +19,8 @@ namespace fs = std::filesystem;
 
 const std::string kSample = std::string(TOVI_FIXTURES) + "/../../samples/district.dxf";
 
-class ShadowCliTest : public ::testing::Test {
+class ShadowCliTest : public testing::SampleCliTest {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("tovi_shadow_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-           std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    output = (dir / "out.dxf").string();
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  int Run(std::vector<std::string> args) {
-    out.str("");
-    err.str("");
-    args.insert(args.begin(), kSample);
-    return RunCli(args, out, err, CliEnvironment{"tovi-cli", dir.string()});
-  }
   Drawing Saved() {
     auto loaded = LoadDxf(output);
     EXPECT_TRUE(loaded.ok()) << loaded.error;
@@ -46,10 +30,6 @@ class ShadowCliTest : public ::testing::Test {
     auto loaded = LoadDxf(path);
     return loaded.ok() ? loaded.drawing->ModelSpace().size() : 0;
   }
-
-  fs::path dir;
-  std::string output;
-  std::ostringstream out, err;
 };
 
 TEST_F(ShadowCliTest, TheSampleDiagramIsSavedAsClosedLabelledOutlines) {
@@ -92,13 +72,7 @@ TEST_F(ShadowCliTest, TheSampleDiagramIsSavedAsClosedLabelledOutlines) {
 }
 
 TEST_F(ShadowCliTest, EachCommandTakesItsScriptedAnswers) {
-  struct Row {
-    const char* name;
-    std::vector<std::string> args;
-    int exit;
-    const char* expected;  // in stdout + stderr
-  };
-  const Row rows[] = {
+  const CliRow rows[] = {
       {"typed angle", {"--angle", "45", "true-north"}, 0, "Edit12\t45.0000"},
       {"two picked points", {"--pick", "0,0", "--pick", "0,10", "true-north"}, 0, "Edit12\t90.0000"},
       {"no answer", {"true-north"}, 1, "true-north"},
@@ -109,10 +83,10 @@ TEST_F(ShadowCliTest, EachCommandTakesItsScriptedAnswers) {
       {"two equal points", {"--pick", "5,5", "--pick", "5,5", "true-north"}, 2, "2 点が同じ位置です"},
       {"nothing selected", {"--select", "none", "acquire", "animate"}, 1, "何も選択されませんでした."},
   };
-  for (const Row& row : rows) {
+  for (const CliRow& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(Run(row.args), row.exit);
-    EXPECT_NE((out.str() + err.str()).find(row.expected), std::string::npos) << out.str() << err.str();
+    EXPECT_TRUE(Said(row.expected)) << out.str() << err.str();
   }
 }
 

@@ -97,13 +97,7 @@ TEST_F(WallCliTest, PlacedAtPlaceAndKeptAsABlock) {
 }
 
 TEST_F(WallCliTest, Refusals) {
-  struct Row {
-    const char* name;
-    std::vector<std::string> args;
-    int exit;
-    const char* expected;  // in stdout + stderr
-  };
-  const Row rows[] = {
+  const CliRow rows[] = {
       {"item text not an item", {"--set", "RadioGroup6=15秒", "info"}, 2, "10秒"},
       {"no model", {"wall"}, 1, "acquire"},
       {"interval of 0", {"--set", "Edit11=0", "--entity", kWallAt, "acquire", "wall"}, 1, "時間間隔は 0 より大きい値"},
@@ -113,12 +107,12 @@ TEST_F(WallCliTest, Refusals) {
       {"no shadow on the wall", {"--from", "12", "--to", "12.5", "--entity", kWallAt, "acquire", "wall"}, 1,
        "壁面等時間は作成できません．"},
   };
-  for (const Row& row : rows) {
+  for (const CliRow& row : rows) {
     SCOPED_TRACE(row.name);
     std::vector<std::string> args = row.args;
     args.insert(args.end(), {"-o", output});
     EXPECT_EQ(RunWall(args), row.exit);
-    EXPECT_NE((out.str() + err.str()).find(row.expected), std::string::npos) << out.str() << err.str();
+    EXPECT_TRUE(Said(row.expected)) << out.str() << err.str();
     EXPECT_FALSE(fs::exists(output));
   }
 }
