@@ -14,18 +14,29 @@
 
 namespace tovi::bench {
 
+// The districts' own dice: every district of a size is the same from run to run and machine to machine.
+struct DistrictDice {
+  std::uint32_t seed = 12345;
+  int operator()(int lo, int hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(hi - lo + 1));
+  }
+};
+
+// Plots are laid out in a square of this many a side, enough for all the buildings.
+inline int PlotsPerSide(int buildings) {
+  int side = 1;
+  while (side * side < buildings) ++side;
+  return side;
+}
+
 struct BoxBuilding {
   double x, y, w, d, height;
 };
 
 inline std::vector<BoxBuilding> BoxDistrict(int buildings) {
-  std::uint32_t seed = 12345;
-  const auto next = [&](int lo, int hi) {
-    seed = seed * 1664525u + 1013904223u;
-    return lo + static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(hi - lo + 1));
-  };
-  int side = 1;
-  while (side * side < buildings) ++side;
+  DistrictDice next;
+  const int side = PlotsPerSide(buildings);
   std::vector<BoxBuilding> district;
   for (int i = 0; i < buildings; ++i) {
     const double x = (i % side) * 30000.0, y = (i / side) * 30000.0;
@@ -66,13 +77,8 @@ inline std::vector<Entity> DistrictEntities(int buildings, const std::string& la
 // The scale districts: on the same 30 m plots, six in ten buildings boxes, two L-shapes and two boxes
 // turned by 1-89°, as closed polylines with a thickness on `layer`.
 inline std::vector<Entity> MixedDistrictEntities(int buildings, const std::string& layer) {
-  std::uint32_t seed = 12345;
-  const auto next = [&](int lo, int hi) {
-    seed = seed * 1664525u + 1013904223u;
-    return lo + static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(hi - lo + 1));
-  };
-  int side = 1;
-  while (side * side < buildings) ++side;
+  DistrictDice next;
+  const int side = PlotsPerSide(buildings);
   std::vector<Entity> out;
   out.reserve(static_cast<std::size_t>(buildings));
   for (int i = 0; i < buildings; ++i) {
