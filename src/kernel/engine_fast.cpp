@@ -409,6 +409,82 @@ class FarTree {
 // How far in line order the merge looks at lines one by one before it gathers the points on a line.
 constexpr std::size_t kDirectScan = 48;
 
+// The split's grid turned to the lines' main direction, with cells as long and as wide as the lines are on
+// average along and across it. A shadow study's lines are mostly parallel shadows of vertical edges: in a
+// square grid every such line shares its cells with the crowd of its parallel neighbours, none of which it
+// can cross. Turned, the grid gives each of them narrow rows of their own.
+class SplitFrame {
+ public:
+  struct Segment {
+    TAcadPoint a, b;
+  };
+  SplitFrame(const LineList& lines, double magnitude) {
+    // The principal direction of the lines weighted by their squared lengths: long lines decide.
+    double sxx = 0.0, syy = 0.0, sxy = 0.0;
+    for (const TLineEnt& e : lines) {
+      const double dx = e.ed.x - e.st.x, dy = e.ed.y - e.st.y;
+      sxx += dx * dx;
+      syy += dy * dy;
+      sxy += dx * dy;
+    }
+    // Lines with no marked direction, or coordinates out of range, keep the plan's axes.
+    const double spread = std::hypot(sxx - syy, 2.0 * sxy);
+    if (std::isfinite(magnitude) && std::isfinite(spread) && spread > 0.5 * (sxx + syy)) {
+      const double angle = 0.5 * std::atan2(2.0 * sxy, sxx - syy);
+      cos_ = std::cos(angle);
+      sin_ = std::sin(angle);
+      turned_ = true;
+    }
+  }
+  // The lines in the turned frame, and the grid reset over them. Turning moves a point by a few units in
+  // the last place of the magnitude, far inside the margin the split thickens every line by.
+  void Place(const LineList& lines, std::vector<Segment>& out, SegmentGrid& grid, std::size_t items) const {
+    out.resize(lines.size());
+    double umin = std::numeric_limits<double>::infinity(), vmin = umin, umax = -umin, vmax = -umin;
+    double along = 0.0, across = 0.0;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      Segment& s = out[k];
+      s.a = Turned(lines[k].st);
+      s.b = Turned(lines[k].ed);
+      umin = std::min({umin, s.a.x, s.b.x});
+      umax = std::max({umax, s.a.x, s.b.x});
+      vmin = std::min({vmin, s.a.y, s.b.y});
+      vmax = std::max({vmax, s.a.y, s.b.y});
+      along += std::fabs(s.b.x - s.a.x);
+      across += std::fabs(s.b.y - s.a.y);
+    }
+    const double count = static_cast<double>(std::max<std::size_t>(items, 1));
+    const double width = std::isfinite(umax - umin) ? std::max(umax - umin, 1e-9) : 1.0;
+    const double height = std::isfinite(vmax - vmin) ? std::max(vmax - vmin, 1e-9) : 1.0;
+    // A quarter of the mean extent each way, as for square cells, but never less area than the items'
+    // share of the rectangle, nor longer or wider than the rectangle itself.
+    double cw = std::clamp(along / count / 4.0, width * 1e-6, width);
+    double ch = std::clamp(across / count / 4.0, height * 1e-6, height);
+    const double share = width * height / count;
+    if (cw * ch < share) {
+      const double grow = std::sqrt(share / (cw * ch));
+      cw *= grow;
+      ch *= grow;
+      if (cw > width) {
+        ch *= cw / width;
+        cw = width;
+      } else if (ch > height) {
+        cw *= ch / height;
+        ch = height;
+      }
+    }
+    grid.Reset(umin, vmin, umax, vmax, std::min(cw, width), std::min(ch, height), items);
+  }
+
+ private:
+  TAcadPoint Turned(const TAcadPoint& p) const {
+    if (!turned_) return {p.x, p.y, 0.0};
+    return {p.x * cos_ + p.y * sin_, p.y * cos_ - p.x * sin_, 0.0};
+  }
+  double cos_ = 1.0, sin_ = 0.0;
+  bool turned_ = false;
+};
+
 // A crossing of the split's line i with line j, as each of them sees it.
 struct SplitHit {
   int j;
@@ -424,6 +500,7 @@ struct FastScratch {
   std::vector<DistinctEnds::Run> runs;
   // Split.
   LineList extended;
+  std::vector<SplitFrame::Segment> framed;
   std::vector<TAcadPoint> waiting;
   std::vector<int> waitingNext, waitHead, waitTail;
   CandidateSet candidates;
@@ -672,9 +749,10 @@ void ShadowEngine::SplitAtCrossingsFast() {
   for (const TLineEnt& line : WorkLines) extended.push_back(ExtendedLine(line));
   const Extent extent(extended);
   const double rounding = RoundingAllowance(extent.Magnitude());
+  std::vector<SplitFrame::Segment>& framed = scratch.framed;
+  SplitFrame(extended, extent.Magnitude()).Place(extended, framed, scratch.grid, n);
   SegmentGrid& grid = scratch.grid;
-  extent.ResetGrid(grid, n);
-  for (std::size_t j = 0; j < n; ++j) grid.Insert(static_cast<int>(j), extended[j].st, extended[j].ed, rounding);
+  for (std::size_t j = 0; j < n; ++j) grid.Insert(static_cast<int>(j), framed[j].a, framed[j].b, rounding);
   grid.Freeze();
   // Each pair is met once, from its first line; the point on the second line waits in that line's list,
   // which so fills in increasing order of the first.
@@ -694,7 +772,7 @@ void ShadowEngine::SplitAtCrossingsFast() {
   for (std::size_t i = 0; i < n; ++i) {
     bar.Done(i);
     candidates.Begin();
-    grid.Visit(extended[i].st, extended[i].ed, rounding, [&](int j) {
+    grid.Visit(framed[i].a, framed[i].b, rounding, [&](int j) {
       if (static_cast<std::size_t>(j) > i) candidates.Add(j);
     });
     points.clear();

@@ -131,16 +131,29 @@ void SegmentGrid::Reset(double xmin, double ymin, double xmax, double ymax, doub
   // Extents that overflow (or are not numbers) give one cell, never a cast of a value out of range.
   const double width = std::isfinite(xmax - xmin) ? std::max(xmax - xmin, 0.0) : 0.0;
   const double height = std::isfinite(ymax - ymin) ? std::max(ymax - ymin, 0.0) : 0.0;
-  double cell = std::max({cellHint, width / kMaxCellsPerAxis, height / kMaxCellsPerAxis, 1e-6});
+  const double cell = std::max({cellHint, width / kMaxCellsPerAxis, height / kMaxCellsPerAxis, 1e-6});
+  Reset(xmin, ymin, xmax, ymax, cell, cell, items);
+}
+
+void SegmentGrid::Reset(double xmin, double ymin, double xmax, double ymax, double cellWidth, double cellHeight,
+                        std::size_t items) {
+  const double width = std::isfinite(xmax - xmin) ? std::max(xmax - xmin, 0.0) : 0.0;
+  const double height = std::isfinite(ymax - ymin) ? std::max(ymax - ymin, 0.0) : 0.0;
+  double cw = std::max({cellWidth, width / kMaxCellsPerAxis, 1e-6});
+  double ch = std::max({cellHeight, height / kMaxCellsPerAxis, 1e-6});
   // No more than about four cells per item: beyond that the empty cells only cost memory.
   const double budget = 4.0 * static_cast<double>(items) + 64.0;
-  const double cells = (width / cell + 1.0) * (height / cell + 1.0);
-  if (cells > budget) cell *= std::sqrt(cells / budget);
-  cell_ = cell;
+  const double cells = (width / cw + 1.0) * (height / ch + 1.0);
+  if (cells > budget) {
+    cw *= std::sqrt(cells / budget);
+    ch *= std::sqrt(cells / budget);
+  }
+  cell_ = cw;
+  cellY_ = ch;
   x0_ = xmin;
   y0_ = ymin;
   nx_ = static_cast<long>(width / cell_) + 1;
-  ny_ = static_cast<long>(height / cell_) + 1;
+  ny_ = static_cast<long>(height / cellY_) + 1;
   head_.assign(static_cast<std::size_t>(nx_ * ny_), -1);
   nodes_.clear();
   packedStart_.clear();

@@ -120,6 +120,8 @@ class SegmentGrid {
  public:
   // Cells of about `cellHint` over the rectangle, enlarged so that the grid stays near `items` cells.
   void Reset(double xmin, double ymin, double xmax, double ymax, double cellHint, std::size_t items);
+  // The same with cells of about `width` by `height`, enlarged in both directions alike.
+  void Reset(double xmin, double ymin, double xmax, double ymax, double width, double height, std::size_t items);
   void Insert(int item, const TAcadPoint& a, const TAcadPoint& b, double margin);
   // Packs the cell lists into one array for faster visits; nothing may be inserted afterwards.
   void Freeze();
@@ -145,7 +147,7 @@ class SegmentGrid {
   template <class F>
   void ForEachCell(const TAcadPoint& a, const TAcadPoint& b, double m, F&& f) const;
   long ColumnOf(double x) const { return Clamped((x - x0_) / cell_, nx_); }
-  long RowOf(double y) const { return Clamped((y - y0_) / cell_, ny_); }
+  long RowOf(double y) const { return Clamped((y - y0_) / cellY_, ny_); }
   // As EndGrid::Clamped: truncation is the floor above 0.
   static long Clamped(double cell, long count) {
     if (!(cell > 0.0)) return 0;
@@ -158,7 +160,8 @@ class SegmentGrid {
   };
   double x0_ = 0.0;
   double y0_ = 0.0;
-  double cell_ = 1.0;
+  double cell_ = 1.0;   // the width of a cell
+  double cellY_ = 1.0;  // and its height
   long nx_ = 1;
   long ny_ = 1;
   std::vector<int> head_;

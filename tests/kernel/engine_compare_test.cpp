@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine_models.h"
@@ -256,17 +257,23 @@ TEST(EngineCompareTest, LongSortsKeepTheExchangeOrder) {
   }
 }
 
-// A round tower of many corners keeps hundreds of ends in the running for the widest span, which are then
-// paired through a tree instead of all with all.
-TEST(EngineCompareTest, WidestSpanOfARoundTower) {
+// A round tower 100 m across of many corners, its radius alternating by 20 mm so that no walls merge.
+LineList FlutedTower(int corners) {
   Footprint v;
-  for (int k = 0; k < 800; ++k) {
-    const double a = 2.0 * kPi * k / 800.0;
+  for (int k = 0; k < corners; ++k) {
+    const double a = 2.0 * kPi * k / corners;
     const double r = k % 2 == 0 ? 50000.0 : 49980.0;
     v.emplace_back(r * std::cos(a), r * std::sin(a));
   }
   LineList model;
   AddPrism(model, v, 0.0, 30000.0);
+  return model;
+}
+
+// A round tower of many corners keeps hundreds of ends in the running for the widest span, which are then
+// paired through a tree instead of all with all.
+TEST(EngineCompareTest, WidestSpanOfARoundTower) {
+  const LineList model = FlutedTower(800);
   const SunSetup sun = PrepareSun(36.0, 0.0, 0.0, kWinterDeclination, 90.0);
   for (const double T : {9.0, 12.0}) {
     ShadowEngine literal(EnginePath::Literal), fast(EnginePath::Fast);
@@ -274,6 +281,19 @@ TEST(EngineCompareTest, WidestSpanOfARoundTower) {
     literal.MergeCollinear();
     fast.WorkLines = literal.WorkLines;
     EXPECT_EQ(literal.MaxSpan(), fast.MaxSpan()) << "T " << T;
+  }
+}
+
+// One building of many corners: long parallel shadow lines over tiny walls, and crowds of crossings where
+// the shadow grazes the fluted facade.
+TEST(EngineCompareTest, FastMatchesLiteralOnAFlutedTower) {
+  Study s;
+  s.model = FlutedTower(300);
+  for (const auto& [T, north] : {std::pair{8.0, 90.0}, {12.0, 90.0}, {15.5, 90.0}, {10.25, 27.0}}) {
+    s.sun = PrepareSun(36.0, 0.0, 0.0, kWinterDeclination, north);
+    s.T = T;
+    s.text = "fluted tower, T " + std::to_string(T) + ", north " + std::to_string(north);
+    EXPECT_EQ(Compare(s), "") << s.text << "\n" << CompareSteps(s);
   }
 }
 
