@@ -1,8 +1,7 @@
 // The 3D segment record: the building model and every study's line sets are arrays of it.
 #pragma once
 
-#include <vector>
-
+#include "kernel/large_pages.h"
 #include "kernel/point.h"
 
 namespace tovi {
@@ -15,6 +14,7 @@ struct TLineEnt {
   TAcadPoint code210;     // extrusion direction of the source entity (zero-filled like a new array slot)
 };
 
-using LineList = std::vector<TLineEnt>;
+// Large line sets get large pages (see LargePageAllocator).
+using LineList = LargeVector<TLineEnt>;
 
 }  // namespace tovi
