@@ -90,7 +90,7 @@ class CandidateSet {
   const std::vector<int>& Items() const { return items_; }
 
  private:
-  std::vector<std::size_t> stamp_;
+  LargeVector<std::size_t> stamp_;
   std::size_t round_ = 0;
   std::vector<int> items_;
 };
@@ -139,7 +139,7 @@ class DistinctEnds {
     for (std::size_t d = 0; d < points_.size(); ++d) moved_[d].clear();
     movedLive_.assign(points_.size(), 0);
   }
-  const std::vector<TAcadPoint>& Points() const { return points_; }
+  const LargeVector<TAcadPoint>& Points() const { return points_; }
   int EndPoint(std::size_t end) const { return endPoint_[end]; }
   // Moves a line end onto a point; its old point keeps a stale entry that EndPoint tells apart.
   void MoveEnd(std::size_t end, int point) {
@@ -191,14 +191,14 @@ class DistinctEnds {
     return table_[s];
   }
 
-  std::vector<TAcadPoint> points_;
-  std::vector<int> table_;
-  std::vector<int> endPoint_;
-  std::vector<std::size_t> start_;  // the ends on each point as first found, packed
-  std::vector<int> ends_;
-  std::vector<std::size_t> live_;
+  LargeVector<TAcadPoint> points_;
+  LargeVector<int> table_;
+  LargeVector<int> endPoint_;
+  LargeVector<std::size_t> start_;  // the ends on each point as first found, packed
+  LargeVector<int> ends_;
+  LargeVector<std::size_t> live_;
   std::vector<std::vector<int>> moved_;  // ends moved onto each point later, sorted
-  std::vector<std::size_t> movedLive_;
+  LargeVector<std::size_t> movedLive_;
 };
 
 // Remembers a yes/no answer per exact point: the edges of a split set share their ends two to four times.
@@ -227,8 +227,8 @@ class PointMemo {
   }
 
  private:
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> keys_;
-  std::vector<signed char> answers_;
+  LargeVector<std::pair<std::uint64_t, std::uint64_t>> keys_;
+  LargeVector<signed char> answers_;
 };
 
 // LineCross(a, b, true) and LineCross(b, a, true) together. Swapping the segments negates the determinant
@@ -313,11 +313,11 @@ class ShrinkingMin {
   double width_ = 1.0;
   std::size_t buckets_ = 1;
   std::size_t first_ = 0;
-  std::vector<std::size_t> start_;
-  std::vector<std::size_t> fill_;
-  std::vector<double> keys_;
-  std::vector<std::size_t> bucket_;
-  std::vector<std::pair<double, std::size_t>> items_;
+  LargeVector<std::size_t> start_;
+  LargeVector<std::size_t> fill_;
+  LargeVector<double> keys_;
+  LargeVector<std::size_t> bucket_;
+  LargeVector<std::pair<double, std::size_t>> items_;
 };
 
 }  // namespace
@@ -516,10 +516,10 @@ struct FastScratch {
   // Outline loop.
   ShrinkingEdgeSet edges;
   std::vector<char> unsure;
-  std::vector<int> unsureList, removed, checking;
+  LargeVector<int> unsureList, removed, checking;
   ShrinkingMin byX, byY;
   EndGrid endGrid;  // the first edges by their ends
-  std::vector<std::size_t> alive, near;
+  LargeVector<std::size_t> alive, near;
   PointMemo memo;
   OutlineLocator locator;
 };
@@ -541,7 +541,7 @@ void ShadowEngine::MergeCollinearFast() {
   FastScratch& scratch = scratch_.Get();
   DistinctEnds& ends = scratch.ends;
   ends.Reset(WorkLines);
-  const std::vector<TAcadPoint>& at = ends.Points();
+  const LargeVector<TAcadPoint>& at = ends.Points();
   SegmentGrid& grid = scratch.grid;
   extent.ResetGrid(grid, n, at.size());
   for (std::size_t d = 0; d < at.size(); ++d) grid.Insert(static_cast<int>(d), at[d], at[d], 0.0);
@@ -934,10 +934,10 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
   // an edge meeting one of its ends goes, so only those are looked at again.
   std::vector<char>& unsure = scratch.unsure;
   unsure.assign(firstCount, 1);
-  std::vector<int>& unsureList = scratch.unsureList;
+  LargeVector<int>& unsureList = scratch.unsureList;
   unsureList.resize(firstCount);
   for (std::size_t f = 0; f < unsureList.size(); ++f) unsureList[f] = static_cast<int>(f);
-  std::vector<int>& removed = scratch.removed;
+  LargeVector<int>& removed = scratch.removed;
   removed.clear();
   auto markNeighbours = [&] {
     if (removed.size() > edges.alive) {
@@ -1018,7 +1018,7 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
   // from then on only at those with an end in the rectangle each outline can reach, through the grid.
   std::size_t scanned = 0;
   bool gridded = false;
-  std::vector<std::size_t>& alive = scratch.alive;
+  LargeVector<std::size_t>& alive = scratch.alive;
   alive.resize(firstCount);
   for (std::size_t f = 0; f < alive.size(); ++f) alive[f] = f;
   EndGrid& endGrid = scratch.endGrid;
@@ -1027,10 +1027,10 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
   for (TLineEnt& e : OutlineEdges) e.id = 0;
 
   TimeOutlines result;
-  std::vector<int>& checking = scratch.checking;
+  LargeVector<int>& checking = scratch.checking;
   checking.clear();
   PointMemo& memo = scratch.memo;
-  std::vector<std::size_t>& near = scratch.near;
+  LargeVector<std::size_t>& near = scratch.near;
   for (;;) {
     if (sink.cancelled && sink.cancelled()) {
       result.cancelled = true;

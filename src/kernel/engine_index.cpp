@@ -234,7 +234,7 @@ void OutlineLocator::Reset(const LineList& outline, double Far) {
   const std::size_t bands = std::clamp<std::size_t>(n, 1, 4096);
   const double y0 = ymin_ - pad;
   const double height = std::max((ymax_ - ymin_ + 2.0 * pad) / static_cast<double>(bands), 1e-9);
-  std::vector<std::pair<double, double>>& ranges = ranges_;
+  LargeVector<std::pair<double, double>>& ranges = ranges_;
   ranges.resize(n);
   segXmin_.resize(n);
   segXmax_.resize(n);
@@ -261,7 +261,7 @@ std::size_t OutlineLocator::Bands::Of(double y) const {
 }
 
 void OutlineLocator::Bands::Build(std::size_t bandCount, double bandY0, double bandHeight, std::size_t itemCount,
-                                  const std::vector<std::pair<double, double>>& ranges) {
+                                  const LargeVector<std::pair<double, double>>& ranges) {
   count = bandCount;
   y0 = bandY0;
   height = bandHeight;

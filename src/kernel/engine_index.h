@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/large_pages.h"
 #include "kernel/line_ent.h"
 #include "kernel/point.h"
 #include "kernel/tolerances.h"
@@ -78,8 +79,8 @@ struct ShrinkingEdgeSet {
 
   LineList first;
   PointIndex index;
-  std::vector<int> pos;   // first index -> position in the current list, -1 once removed
-  std::vector<int> from;  // position in the current list -> first index
+  LargeVector<int> pos;   // first index -> position in the current list, -1 once removed
+  LargeVector<int> from;  // position in the current list -> first index
   std::size_t alive = 0;
 };
 
@@ -109,9 +110,9 @@ class EndGrid {
 
   double x0_ = 0.0, y0_ = 0.0, cell_ = 1.0;
   std::size_t nx_ = 1, ny_ = 1;
-  std::vector<std::uint32_t> start_;
-  std::vector<std::uint32_t> cellOf_;
-  std::vector<int> items_;
+  LargeVector<std::uint32_t> start_;
+  LargeVector<std::uint32_t> cellOf_;
+  LargeVector<int> items_;
 };
 
 // A uniform grid of square cells over a rectangle, each cell listing the items registered over it. An item
@@ -262,13 +263,13 @@ class OutlineLocator {
   // Horizontal bands, each listing (in outline order) the items whose y range, widened, reaches into it.
   struct Bands {
     void Build(std::size_t count, double y0, double height, std::size_t items,
-               const std::vector<std::pair<double, double>>& ranges);
+               const LargeVector<std::pair<double, double>>& ranges);
     std::size_t Of(double y) const;
     double y0 = 0.0, height = 1.0;
     std::size_t count = 1;
-    std::vector<std::size_t> start;
-    std::vector<int> items;
-    std::vector<std::size_t> fill;
+    LargeVector<std::size_t> start;
+    LargeVector<int> items;
+    LargeVector<std::size_t> fill;
   };
   // The first of the ray directions from `firstStep` on that no vertex blocks (0 when all are blocked).
   double ChooseRayAngle(const TAcadPoint& P, int firstStep) const;
@@ -285,9 +286,9 @@ class OutlineLocator {
   SegmentGrid vertices_;
   Bands segmentBands_;  // widened by reach_
   Bands vertexBands_;   // widened by eastCorridor_
-  std::vector<double> segXmin_, segXmax_;
-  std::vector<std::pair<double, double>> ranges_;
-  mutable std::vector<std::size_t> stamp_;
+  LargeVector<double> segXmin_, segXmax_;
+  LargeVector<std::pair<double, double>> ranges_;
+  mutable LargeVector<std::size_t> stamp_;
   mutable std::size_t query_ = 0;
   mutable std::vector<int> candidates_;
   mutable CrossingSet recorded_;
