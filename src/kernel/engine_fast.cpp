@@ -813,23 +813,27 @@ void ShadowEngine::SplitAtCrossingsFast() {
   }
 }
 
+namespace {
+
+// Marks every edge that has a later one with the same two ends, with `index` built over the edges.
+void MarkEarlierTwins(const LineList& edges, const PointIndex& index, std::vector<char>& dropped) {
+  dropped.assign(edges.size(), 0);
+  index.ForEachTwinPair(edges, [&](int a, int b) {
+    const std::size_t k = static_cast<std::size_t>(std::min(a, b) >> 1), l = static_cast<std::size_t>(std::max(a, b) >> 1);
+    if (!dropped[k] && SameEdge(edges[k], edges[l])) dropped[k] = 1;
+  });
+}
+
+}  // namespace
+
 void ShadowEngine::RemoveDuplicateEdgesFast() {
-  const std::size_t n = OutlineEdges.size();
   FastScratch& scratch = scratch_.Get();
   PointIndex& index = scratch.index;
   index.Build(OutlineEdges);
   std::vector<char>& dropped = scratch.dropped;
-  dropped.assign(n, 0);
-  LoopProgress bar(progress, n);
-  for (std::size_t k = 0; k < n; ++k) {
-    bar.Done(k);
-    bool later = false;
-    index.ForNear(OutlineEdges[k].st, [&](int item) {
-      const std::size_t l = static_cast<std::size_t>(item >> 1);
-      if (!later && l > k && SameEdge(OutlineEdges[k], OutlineEdges[l])) later = true;
-    });
-    dropped[k] = later;
-  }
+  MarkEarlierTwins(OutlineEdges, index, dropped);
+  LoopProgress bar(progress, OutlineEdges.size());
+  for (std::size_t k = 0; k < OutlineEdges.size(); ++k) bar.Done(k);
   Compact(OutlineEdges, dropped);
   WorkLines.clear();
 }
@@ -845,15 +849,14 @@ void ShadowEngine::RemoveDuplicateEdgesIntoSet() {
   edges.index.Build(first);
   edges.pos.resize(n);
   edges.from.clear();
+  edges.from.reserve(n);
+  OutlineEdges.reserve(n);
+  std::vector<char>& dropped = scratch.dropped;
+  MarkEarlierTwins(first, edges.index, dropped);
   LoopProgress bar(progress, n);
   for (std::size_t k = 0; k < n; ++k) {
     bar.Done(k);
-    bool later = false;
-    edges.index.ForNear(first[k].st, [&](int item) {
-      const std::size_t l = static_cast<std::size_t>(item >> 1);
-      if (!later && l > k && SameEdge(first[k], first[l])) later = true;
-    });
-    if (later) {
+    if (dropped[k]) {
       edges.pos[k] = -1;
       continue;
     }

@@ -50,24 +50,49 @@ void PointIndex::Build(const LineList& lines) {
   // Wider than the tolerance (so a match is at most one cell away), wide enough that most queries stay in
   // one cell, and coarse enough that the cell numbers stay far inside 64 bits.
   cell_ = std::max(100.0 * kCoincidence, std::ldexp(magnitude, -40));
+  inverse_ = 1.0 / cell_;
   const std::size_t points = lines.size() * 2;
   std::size_t buckets = 16;
   while (buckets < points) buckets *= 2;
   mask_ = buckets - 1;
   // Counting sort of the points by bucket.
   bucketOf_.resize(points);
+  tagOf_.resize(points);
   std::vector<std::uint32_t>& bucketOf = bucketOf_;
   start_.assign(buckets + 1, 0);
+  nearBorder_.resize(points);
   for (std::size_t i = 0; i < points; ++i) {
     const TAcadPoint& p = (i & 1) != 0 ? lines[i >> 1].ed : lines[i >> 1].st;
-    bucketOf[i] = static_cast<std::uint32_t>(Bucket(CellOf(p.x), CellOf(p.y)));
+    const double qx = p.x / cell_, qy = p.y / cell_;
+    const std::int64_t cx = Floor(qx), cy = Floor(qy);
+    bucketOf[i] = static_cast<std::uint32_t>(Bucket(cx, cy));
+    tagOf_[i] = Tag(cx, cy);
+    nearBorder_[i] = NearBorder(p.x, qx, cx) || NearBorder(p.y, qy, cy);
     ++start_[bucketOf[i] + 1];
   }
   for (std::size_t b = 0; b < buckets; ++b) start_[b + 1] += start_[b];
-  items_.assign(points, 0);
+  items_.resize(points);
+  otherTag_.resize(points);
+  border_.resize(points);
   fill_.assign(start_.begin(), start_.end() - 1);
   std::vector<std::uint32_t>& fill = fill_;
-  for (std::size_t i = 0; i < points; ++i) items_[fill[bucketOf[i]]++] = static_cast<int>(i);
+  for (std::size_t i = 0; i < points; ++i) {
+    const std::uint32_t at = fill[bucketOf[i]]++;
+    items_[at] = static_cast<int>(i);
+    otherTag_[at] = tagOf_[i ^ 1];
+    border_[at] = nearBorder_[i];
+  }
+}
+
+bool PointIndex::NearBorder(double v, double q, std::int64_t cell) const {
+  // ForNear looks beyond a point's own cell when v ± the window leaves it. Its quotients are off from q by
+  // the rounding of v ± the window and of the division, under 2^-11 cells up to 2^40 cells from 0, so the
+  // band is taken 2^-10 wider (and the window a little wider for its own rounding); a point that is not a
+  // number, or beyond that range, counts as near.
+  if (!(std::fabs(q) < 0x1p40)) return true;
+  const double window = (2.0 * kCoincidence + std::fabs(v) * 1e-15) * inverse_ * (1.0 + 1e-9) + 0x1p-10;
+  const double frac = q - static_cast<double>(cell);
+  return frac < window || frac > 1.0 - window;
 }
 
 void EndGrid::Build(const LineList& lines) {

@@ -28,6 +28,38 @@ class PointIndex {
   // cell and, near a cell border, its neighbour.
   template <class F>
   void ForNear(const TAcadPoint& p, F&& f) const {
+    ForNearSlots(p, [&](std::uint32_t i) { f(items_[i]); });
+  }
+  // Calls f(a, b) at least once for every two points of different lines that may coincide and whose
+  // lines' other ends may coincide as well (and for a few more); `lines` are those of the last Build. The
+  // points are taken cell by cell, so only points near a cell border look anything up elsewhere, and the
+  // other ends are compared by the low bits of their cell numbers, which coinciding points share but for
+  // one: nearly only lines with both ends on each other's are proposed, without a look at the lines.
+  template <class F>
+  void ForEachTwinPair(const LineList& lines, F&& f) const {
+    auto twins = [&](std::uint32_t s, std::uint32_t t) {
+      const std::uint32_t a = otherTag_[s], b = otherTag_[t];
+      if ((((a - b + 0x10001u) & 0xFFFFu) <= 2u && (((a >> 16) - (b >> 16) + 1u) & 0xFFFFu) <= 2u) &&
+          (items_[s] >> 1) != (items_[t] >> 1)) {
+        f(items_[s], items_[t]);
+      }
+    };
+    for (std::size_t b = 0; b + 1 < start_.size(); ++b) {
+      for (std::uint32_t s = start_[b]; s < start_[b + 1]; ++s) {
+        for (std::uint32_t t = s + 1; t < start_[b + 1]; ++t) twins(s, t);
+        if (!border_[s]) continue;
+        const int item = items_[s];
+        const TLineEnt& line = lines[static_cast<std::size_t>(item >> 1)];
+        ForNearSlots((item & 1) != 0 ? line.ed : line.st, [&](std::uint32_t t) {
+          if (t < start_[b] || t >= start_[b + 1]) twins(s, t);
+        });
+      }
+    }
+  }
+
+ private:
+  template <class F>
+  void ForNearSlots(const TAcadPoint& p, F&& f) const {
     if (items_.empty()) return;
     const double mx = 2.0 * kCoincidence + std::fabs(p.x) * 1e-15;
     const double my = 2.0 * kCoincidence + std::fabs(p.y) * 1e-15;
@@ -36,16 +68,21 @@ class PointIndex {
     for (std::int64_t cx = x0; cx <= x1; ++cx) {
       for (std::int64_t cy = y0; cy <= y1; ++cy) {
         const std::size_t b = Bucket(cx, cy);
-        for (std::uint32_t i = start_[b]; i < start_[b + 1]; ++i) f(items_[i]);
+        for (std::uint32_t i = start_[b]; i < start_[b + 1]; ++i) f(i);
       }
     }
   }
-
- private:
+  // The low 16 bits of a point's column and row.
+  static std::uint32_t Tag(std::int64_t cx, std::int64_t cy) {
+    return static_cast<std::uint32_t>(cx & 0xFFFF) << 16 | static_cast<std::uint32_t>(cy & 0xFFFF);
+  }
+  // Whether ForNear may look beyond cell `cell` = Floor(q) for a point at v, q = v / cell_ (and sometimes
+  // when it does not).
+  bool NearBorder(double v, double q, std::int64_t cell) const;
   // floor(v / cell_) without the library call: a finite quotient stays far inside 64 bits (see Build);
   // one that is not a number, or infinite, is never cast and shares cell 0.
-  std::int64_t CellOf(double v) const {
-    const double q = v / cell_;
+  std::int64_t CellOf(double v) const { return Floor(v / cell_); }
+  static std::int64_t Floor(double q) {
     if (!(std::fabs(q) < 0x1p62)) return 0;
     const auto t = static_cast<std::int64_t>(q);
     return q < static_cast<double>(t) ? t - 1 : t;
@@ -60,9 +97,13 @@ class PointIndex {
 
   std::vector<std::uint32_t> start_;  // 32 bits: a quarter of the memory each build clears and sweeps
   std::vector<int> items_;
-  std::vector<std::uint32_t> bucketOf_, fill_;  // kept between builds for their memory
+  std::vector<std::uint32_t> otherTag_;  // beside each item, the tag of its line's other end
+  std::vector<char> border_;             // beside each item, whether it may coincide with a point of another cell
+  std::vector<std::uint32_t> bucketOf_, fill_, tagOf_;  // kept between builds for their memory
+  std::vector<char> nearBorder_;
   std::uint64_t mask_ = 0;
   double cell_ = 1.0;
+  double inverse_ = 1.0;  // 1 / cell_
 };
 
 // An edge set whose edges are only ever removed, kept in their first order: the index over the first set

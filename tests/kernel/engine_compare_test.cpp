@@ -257,6 +257,36 @@ TEST(EngineCompareTest, LongSortsKeepTheExchangeOrder) {
   }
 }
 
+// Copies of edges whose ends lie a hair either side of the borders of the index's cells (a thousandth of a
+// millimetre at this scale), some reversed, some just too far off to count as copies.
+TEST(EngineCompareTest, DuplicateEdgesAcrossCellBorders) {
+  std::mt19937 rng(11);
+  auto lattice = [&] { return std::uniform_int_distribution<int>(0, 40)(rng) * 1e-3; };
+  auto jitter = [&] { return std::uniform_real_distribution<double>(-1.2e-5, 1.2e-5)(rng); };
+  LineList edges;
+  for (int k = 0; k < 3000; ++k) {
+    TLineEnt e;
+    if (k < 200 || std::uniform_int_distribution<int>(0, 2)(rng) == 0) {
+      e.st = {lattice() + jitter(), lattice() + jitter(), 0.0};
+      e.ed = {lattice() + jitter(), lattice() + jitter(), 0.0};
+    } else {
+      const TLineEnt& o = edges[std::uniform_int_distribution<std::size_t>(0, edges.size() - 1)(rng)];
+      const bool reversed = std::uniform_int_distribution<int>(0, 1)(rng) == 1;
+      const TAcadPoint& a = reversed ? o.ed : o.st;
+      const TAcadPoint& b = reversed ? o.st : o.ed;
+      e.st = {a.x + jitter(), a.y + jitter(), 0.0};
+      e.ed = {b.x + jitter(), b.y + jitter(), 0.0};
+    }
+    edges.push_back(e);
+  }
+  ShadowEngine literal(EnginePath::Literal), fast(EnginePath::Fast);
+  literal.OutlineEdges = fast.OutlineEdges = edges;
+  literal.RemoveDuplicateEdges();
+  fast.RemoveDuplicateEdges();
+  EXPECT_LT(literal.OutlineEdges.size(), edges.size() - 500);
+  EXPECT_EQ(Difference("de-duplicated", literal.OutlineEdges, fast.OutlineEdges), "");
+}
+
 // A round tower 100 m across of many corners, its radius alternating by 20 mm so that no walls merge.
 LineList FlutedTower(int corners) {
   Footprint v;
