@@ -438,7 +438,7 @@ class SplitFrame {
   }
   // The lines in the turned frame, and the grid reset over them. Turning moves a point by a few units in
   // the last place of the magnitude, far inside the margin the split thickens every line by.
-  void Place(const LineList& lines, std::vector<Segment>& out, SegmentGrid& grid, std::size_t items) const {
+  void Place(const LineList& lines, LargeVector<Segment>& out, SegmentGrid& grid, std::size_t items) const {
     out.resize(lines.size());
     double umin = std::numeric_limits<double>::infinity(), vmin = umin, umax = -umin, vmax = -umin;
     double along = 0.0, across = 0.0;
@@ -500,9 +500,9 @@ struct FastScratch {
   std::vector<DistinctEnds::Run> runs;
   // Split.
   LineList extended;
-  std::vector<SplitFrame::Segment> framed;
-  std::vector<TAcadPoint> waiting;
-  std::vector<int> waitingNext, waitHead, waitTail;
+  LargeVector<SplitFrame::Segment> framed;
+  LargeVector<TAcadPoint> waiting;
+  LargeVector<int> waitingNext, waitHead, waitTail;
   CandidateSet candidates;
   std::vector<SplitHit> hits;
   // Widest span.
@@ -749,25 +749,26 @@ void ShadowEngine::SplitAtCrossingsFast() {
   for (const TLineEnt& line : WorkLines) extended.push_back(ExtendedLine(line));
   const Extent extent(extended);
   const double rounding = RoundingAllowance(extent.Magnitude());
-  std::vector<SplitFrame::Segment>& framed = scratch.framed;
+  LargeVector<SplitFrame::Segment>& framed = scratch.framed;
   SplitFrame(extended, extent.Magnitude()).Place(extended, framed, scratch.grid, n);
   SegmentGrid& grid = scratch.grid;
   for (std::size_t j = 0; j < n; ++j) grid.Insert(static_cast<int>(j), framed[j].a, framed[j].b, rounding);
   grid.Freeze();
   // Each pair is met once, from its first line; the point on the second line waits in that line's list,
   // which so fills in increasing order of the first.
-  std::vector<TAcadPoint>& waiting = scratch.waiting;
-  std::vector<int>& waitingNext = scratch.waitingNext;
+  LargeVector<TAcadPoint>& waiting = scratch.waiting;
+  LargeVector<int>& waitingNext = scratch.waitingNext;
   waiting.clear();
   waitingNext.clear();
-  std::vector<int>& waitHead = scratch.waitHead;
-  std::vector<int>& waitTail = scratch.waitTail;
+  LargeVector<int>& waitHead = scratch.waitHead;
+  LargeVector<int>& waitTail = scratch.waitTail;
   waitHead.assign(n, -1);
   waitTail.assign(n, -1);
   CandidateSet& candidates = scratch.candidates;
   candidates.Reset(n);
   std::vector<SplitHit>& hits = scratch.hits;
-  OutlineEdges.reserve(OutlineEdges.size() + 4 * n);
+  const std::size_t already = OutlineEdges.size();
+  OutlineEdges.reserve(already + 4 * n);
   LoopProgress bar(progress, n);
   for (std::size_t i = 0; i < n; ++i) {
     bar.Done(i);
@@ -809,6 +810,12 @@ void ShadowEngine::SplitAtCrossingsFast() {
       waitTail[o] = w;
     }
     points.push_back(WorkLines[i].ed);
+    if (OutlineEdges.size() + points.size() > OutlineEdges.capacity()) {
+      // Crowds of crossings (a shadow grazing a fluted wall): grow by the pieces per line so far for the
+      // lines left rather than by doubling, which copies the list again and may hold twice its size.
+      const std::size_t perLine = (OutlineEdges.size() - already) / (i + 1) + 1;
+      OutlineEdges.reserve(OutlineEdges.size() + points.size() + perLine * (n - i) + (perLine * (n - i)) / 4);
+    }
     EmitSplitPieces(WorkLines[i]);
   }
 }

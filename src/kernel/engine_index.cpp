@@ -58,7 +58,7 @@ void PointIndex::Build(const LineList& lines) {
   // Counting sort of the points by bucket.
   bucketOf_.resize(points);
   tagOf_.resize(points);
-  std::vector<std::uint32_t>& bucketOf = bucketOf_;
+  LargeVector<std::uint32_t>& bucketOf = bucketOf_;
   start_.assign(buckets + 1, 0);
   nearBorder_.resize(points);
   for (std::size_t i = 0; i < points; ++i) {
@@ -75,7 +75,7 @@ void PointIndex::Build(const LineList& lines) {
   otherTag_.resize(points);
   border_.resize(points);
   fill_.assign(start_.begin(), start_.end() - 1);
-  std::vector<std::uint32_t>& fill = fill_;
+  LargeVector<std::uint32_t>& fill = fill_;
   for (std::size_t i = 0; i < points; ++i) {
     const std::uint32_t at = fill[bucketOf[i]]++;
     items_[at] = static_cast<int>(i);

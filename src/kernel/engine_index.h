@@ -95,12 +95,12 @@ class PointIndex {
     return static_cast<std::size_t>(h & mask_);
   }
 
-  std::vector<std::uint32_t> start_;  // 32 bits: a quarter of the memory each build clears and sweeps
-  std::vector<int> items_;
-  std::vector<std::uint32_t> otherTag_;  // beside each item, the tag of its line's other end
-  std::vector<char> border_;             // beside each item, whether it may coincide with a point of another cell
-  std::vector<std::uint32_t> bucketOf_, fill_, tagOf_;  // kept between builds for their memory
-  std::vector<char> nearBorder_;
+  LargeVector<std::uint32_t> start_;  // 32 bits: a quarter of the memory each build clears and sweeps
+  LargeVector<int> items_;
+  LargeVector<std::uint32_t> otherTag_;  // beside each item, the tag of its line's other end
+  LargeVector<char> border_;             // beside each item, whether it may coincide with a point of another cell
+  LargeVector<std::uint32_t> bucketOf_, fill_, tagOf_;  // kept between builds for their memory
+  LargeVector<char> nearBorder_;
   std::uint64_t mask_ = 0;
   double cell_ = 1.0;
   double inverse_ = 1.0;  // 1 / cell_
@@ -206,10 +206,10 @@ class SegmentGrid {
   double cellY_ = 1.0;  // and its height
   long nx_ = 1;
   long ny_ = 1;
-  std::vector<int> head_;
-  std::vector<Node> nodes_;
-  std::vector<std::size_t> packedStart_;
-  std::vector<int> packed_;
+  LargeVector<int> head_;
+  LargeVector<Node> nodes_;
+  LargeVector<std::size_t> packedStart_;
+  LargeVector<int> packed_;
 };
 
 // Walks the cells of a segment column by column, each column taking the rows of the part of the segment
