@@ -205,18 +205,23 @@ class DistinctEnds {
 class PointMemo {
  public:
   void Reset(std::size_t points) {
-    std::size_t slots = 16;
-    while (slots < 2 * points) slots *= 2;
-    keys_.resize(slots);
-    answers_.assign(slots, -1);
+    // A fifth of the slots stays free even if no two points are equal; the edges of a split set share
+    // their ends, so the table is rarely more than half full. Not a power of two: the giant outline of a
+    // district's morning asks for tens of megabytes here.
+    slots_ = points + points / 4 + 16;
+    // A key is read only where its answer is set, so the keys are never cleared: the array only grows,
+    // and a large outline after small ones costs no refilling of it.
+    if (keys_.size() < slots_) keys_.resize(slots_);
+    answers_.assign(slots_, -1);
   }
   template <class F>
   bool Answer(const TAcadPoint& p, F&& compute) {
     std::uint64_t x = 0, y = 0;
     PlanBits(p, x, y);
     const std::uint64_t h = HashBits(x, y);
-    const std::size_t mask = keys_.size() - 1;
-    for (std::size_t s = h & mask;; s = (s + 1) & mask) {
+    // The hash's upper half scaled to the table, without a division (tables stay far below 2^32 slots).
+    std::size_t s = static_cast<std::size_t>(((h >> 32) * slots_) >> 32);
+    for (;; s = s + 1 == slots_ ? 0 : s + 1) {
       if (answers_[s] < 0) {
         keys_[s] = {x, y};
         answers_[s] = compute(p) ? 1 : 0;
@@ -229,6 +234,7 @@ class PointMemo {
  private:
   LargeVector<std::pair<std::uint64_t, std::uint64_t>> keys_;
   LargeVector<signed char> answers_;
+  std::size_t slots_ = 0;
 };
 
 // LineCross(a, b, true) and LineCross(b, a, true) together. Swapping the segments negates the determinant
