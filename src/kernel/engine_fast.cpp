@@ -259,28 +259,29 @@ bool CrossBoth(const TLineEnt& a, const TLineEnt& b, TAcadPoint& onA, TAcadPoint
 // in uniform buckets between their extremes; buckets left without live keys are stepped over for good.
 class ShrinkingMin {
  public:
+  // The keys are read again rather than kept: a district's morning has millions of ends, and every byte
+  // per end here is megabytes of fresh memory on a worker's first time.
   template <class Key>
   void Build(std::size_t count, Key&& key) {
-    keys_.resize(count);
     lo_ = std::numeric_limits<double>::infinity();
     double hi = -lo_;
     for (std::size_t i = 0; i < count; ++i) {
-      keys_[i] = key(i);
-      lo_ = std::min(lo_, keys_[i]);
-      hi = std::max(hi, keys_[i]);
+      const double k = key(i);
+      lo_ = std::min(lo_, k);
+      hi = std::max(hi, k);
     }
     buckets_ = std::max<std::size_t>(1, count / 4);
     width_ = count > 0 && hi > lo_ ? (hi - lo_) / static_cast<double>(buckets_) : 1.0;
     start_.assign(buckets_ + 1, 0);
     bucket_.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
-      bucket_[i] = BucketOf(keys_[i]);
+      bucket_[i] = static_cast<std::uint32_t>(BucketOf(key(i)));
       ++start_[bucket_[i] + 1];
     }
     for (std::size_t b = 0; b < buckets_; ++b) start_[b + 1] += start_[b];
     items_.resize(count);
     fill_.assign(start_.begin(), start_.end() - 1);
-    for (std::size_t i = 0; i < count; ++i) items_[fill_[bucket_[i]]++] = {keys_[i], i};
+    for (std::size_t i = 0; i < count; ++i) items_[fill_[bucket_[i]]++] = {key(i), i};
     first_ = 0;
   }
   // The smallest live key, or false when nothing is live.
@@ -319,10 +320,9 @@ class ShrinkingMin {
   double width_ = 1.0;
   std::size_t buckets_ = 1;
   std::size_t first_ = 0;
-  LargeVector<std::size_t> start_;
-  LargeVector<std::size_t> fill_;
-  LargeVector<double> keys_;
-  LargeVector<std::size_t> bucket_;
+  LargeVector<std::uint32_t> start_;  // 32 bits: the ends of one time number far below 2^32
+  LargeVector<std::uint32_t> fill_;
+  LargeVector<std::uint32_t> bucket_;
   LargeVector<std::pair<double, std::size_t>> items_;
 };
 
