@@ -257,10 +257,11 @@ bool CrossBoth(const TLineEnt& a, const TLineEnt& b, TAcadPoint& onA, TAcadPoint
 
 // The smallest of a fixed set of keys whose owners are still live, for a set that only shrinks. Keys sit
 // in uniform buckets between their extremes; buckets left without live keys are stepped over for good.
+// The keys are not stored but read through the caller's key function, the same at every call: a
+// district's morning has millions of ends, and every byte per end here is megabytes of fresh memory on a
+// worker's first time.
 class ShrinkingMin {
  public:
-  // The keys are read again rather than kept: a district's morning has millions of ends, and every byte
-  // per end here is megabytes of fresh memory on a worker's first time.
   template <class Key>
   void Build(std::size_t count, Key&& key) {
     lo_ = std::numeric_limits<double>::infinity();
@@ -281,17 +282,18 @@ class ShrinkingMin {
     for (std::size_t b = 0; b < buckets_; ++b) start_[b + 1] += start_[b];
     items_.resize(count);
     fill_.assign(start_.begin(), start_.end() - 1);
-    for (std::size_t i = 0; i < count; ++i) items_[fill_[bucket_[i]]++] = {key(i), i};
+    for (std::size_t i = 0; i < count; ++i) items_[fill_[bucket_[i]]++] = static_cast<std::uint32_t>(i);
     first_ = 0;
   }
   // The smallest live key, or false when nothing is live.
-  template <class Live>
-  bool Min(Live&& live, double& key) {
+  template <class Live, class Key>
+  bool Min(Live&& live, Key&& keyOf, double& key) {
     for (; first_ < buckets_; ++first_) {
       bool any = false;
       for (std::size_t i = start_[first_]; i < start_[first_ + 1]; ++i) {
-        if (!live(items_[i].second)) continue;
-        key = any ? std::min(key, items_[i].first) : items_[i].first;
+        if (!live(items_[i])) continue;
+        const double k = keyOf(items_[i]);
+        key = any ? std::min(key, k) : k;
         any = true;
       }
       if (any) return true;
@@ -299,12 +301,12 @@ class ShrinkingMin {
     return false;
   }
   // Calls f(item, key) for every live item whose key may lie below `limit` (and some above it).
-  template <class Live, class F>
-  void ForBelow(double limit, Live&& live, F&& f) const {
+  template <class Live, class Key, class F>
+  void ForBelow(double limit, Live&& live, Key&& keyOf, F&& f) const {
     const std::size_t last = BucketOf(limit);
     for (std::size_t b = first_; b < buckets_ && b <= last; ++b) {
       for (std::size_t i = start_[b]; i < start_[b + 1]; ++i) {
-        if (live(items_[i].second)) f(items_[i].second, items_[i].first);
+        if (live(items_[i])) f(std::size_t{items_[i]}, keyOf(items_[i]));
       }
     }
   }
@@ -323,7 +325,7 @@ class ShrinkingMin {
   LargeVector<std::uint32_t> start_;  // 32 bits: the ends of one time number far below 2^32
   LargeVector<std::uint32_t> fill_;
   LargeVector<std::uint32_t> bucket_;
-  LargeVector<std::pair<double, std::size_t>> items_;
+  LargeVector<std::uint32_t> items_;
 };
 
 }  // namespace
@@ -1005,14 +1007,16 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
   auto live = [&](std::size_t item) { return edges.pos[item >> 1] >= 0; };
   ShrinkingMin& byX = scratch.byX;
   ShrinkingMin& byY = scratch.byY;
-  byX.Build(ends, [&](std::size_t i) { return endOf(i).x; });
-  byY.Build(ends, [&](std::size_t i) { return endOf(i).y; });
+  auto xOf = [&](std::size_t i) { return endOf(i).x; };
+  auto yOf = [&](std::size_t i) { return endOf(i).y; };
+  byX.Build(ends, xOf);
+  byY.Build(ends, yOf);
   // LowerLeftCorner and StartVertex on the live edges: the nearest end to the corner among those within
   // the tolerance of its x; on equal distance the first in edge order, st before ed.
   auto placeStart = [&] {
     corner = TAcadPoint{};
     double x = 0.0, y = 0.0;
-    if (byX.Min(live, x) && byY.Min(live, y)) {
+    if (byX.Min(live, xOf, x) && byY.Min(live, yOf, y)) {
       corner.x = x;
       corner.y = y;
     }
@@ -1020,7 +1024,7 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
     startVertex = corner;
     double best = std::numeric_limits<double>::infinity();
     std::size_t bestItem = ends;
-    byX.ForBelow(corner.x + 2.0 * kCoincidence, live, [&](std::size_t item, double key) {
+    byX.ForBelow(corner.x + 2.0 * kCoincidence, live, xOf, [&](std::size_t item, double key) {
       if (!(std::fabs(key - corner.x) < kCoincidence)) return;
       const double d = Distance2D(endOf(item), corner);
       if (d < best || (d == best && item < bestItem)) {
