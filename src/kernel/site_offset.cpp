@@ -277,8 +277,10 @@ std::vector<OffsetPiece> LargestLoop(const std::vector<OffsetPiece>& parts, doub
       }
       if (next == parts.size()) break;
       used[next] = true;
+      // Copied before the push: growing the loop may move the piece `cur` refers to.
+      const auto joint = cur.ed;
       loop.push_back(parts[next]);
-      loop.back().st = cur.ed;  // close a bridged gap exactly
+      loop.back().st = joint;  // close a bridged gap exactly
     }
     if (!closed) continue;
     loop.front().st = loop.back().ed;

@@ -393,7 +393,9 @@ TEST(WallTimeLines, FollowTheEdgeOfTheShadowOfTheBoxesInFront) {
           }
         }
         // With the sun behind the wall nothing may be drawn on the face.
-        if (!rays.Lit()) EXPECT_TRUE(shadow.chains.empty());
+        if (!rays.Lit()) {
+          EXPECT_TRUE(shadow.chains.empty());
+        }
         lines += static_cast<int>(shadow.chains.size());
       }
     }
