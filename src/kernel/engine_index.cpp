@@ -48,8 +48,10 @@ void PointIndex::Build(const LineList& lines) {
     magnitude = std::max({magnitude, std::fabs(e.st.x), std::fabs(e.st.y), std::fabs(e.ed.x), std::fabs(e.ed.y)});
   }
   // Wider than the tolerance (so a match is at most one cell away), wide enough that most queries stay in
-  // one cell, and coarse enough that the cell numbers stay far inside 64 bits.
-  cell_ = std::max(100.0 * kCoincidence, std::ldexp(magnitude, -40));
+  // one cell, and coarse enough that the cell numbers stay far inside 64 bits. Not a round length: drawn
+  // corners sit on round coordinates, which a cell of 1 mm would put on its borders, where every point
+  // looks into the neighbouring cells too.
+  cell_ = std::max(161.803398875 * kCoincidence, std::ldexp(magnitude, -40));
   inverse_ = 1.0 / cell_;
   const std::size_t points = lines.size() * 2;
   std::size_t buckets = 16;
