@@ -749,6 +749,21 @@ double ShadowEngine::MaxSpanFast() const {
   return std::max(best, low);
 }
 
+namespace {
+
+// The capacity for `more` items now, and for lines i to n - 1 at the rate of the `sofar` items
+// the lines up to i gave (a quarter over): a list grown by doubling is copied again and again and may hold
+// twice its size. Never less than half as much again, so that a rate rising towards the end does not
+// copy the list at every line.
+template <class V>
+std::size_t RoomForLinesLeft(const V& v, std::size_t more, std::size_t sofar, std::size_t i, std::size_t n) {
+  const std::size_t perLine = sofar / (i + 1) + 1;
+  const std::size_t rest = perLine * (n - i);
+  return std::max(v.size() + more + rest + rest / 4, v.capacity() + v.capacity() / 2);
+}
+
+}  // namespace
+
 void ShadowEngine::SplitAtCrossingsFast() {
   const std::size_t n = WorkLines.size();
   FastScratch& scratch = scratch_.Get();
@@ -802,6 +817,11 @@ void ShadowEngine::SplitAtCrossingsFast() {
       for (; b > 0 && hits[b - 1].j > v.j; --b) hits[b] = hits[b - 1];
       hits[b] = v;
     }
+    if (waiting.size() + hits.size() > waiting.capacity()) {
+      const std::size_t want = RoomForLinesLeft(waiting, hits.size(), waiting.size(), i, n);
+      waiting.reserve(want);
+      waitingNext.reserve(want);
+    }
     for (const SplitHit& hit : hits) {
       const std::size_t o = static_cast<std::size_t>(hit.j);
       const TAcadPoint& onI = hit.onI;
@@ -819,10 +839,8 @@ void ShadowEngine::SplitAtCrossingsFast() {
     }
     points.push_back(WorkLines[i].ed);
     if (OutlineEdges.size() + points.size() > OutlineEdges.capacity()) {
-      // Crowds of crossings (a shadow grazing a fluted wall): grow by the pieces per line so far for the
-      // lines left rather than by doubling, which copies the list again and may hold twice its size.
-      const std::size_t perLine = (OutlineEdges.size() - already) / (i + 1) + 1;
-      OutlineEdges.reserve(OutlineEdges.size() + points.size() + perLine * (n - i) + (perLine * (n - i)) / 4);
+      // Crowds of crossings (a shadow grazing a fluted wall).
+      OutlineEdges.reserve(RoomForLinesLeft(OutlineEdges, points.size(), OutlineEdges.size() - already, i, n));
     }
     EmitSplitPieces(WorkLines[i]);
   }
