@@ -103,6 +103,42 @@ void Drawing::ClearTables() {
   styles_.clear();
 }
 
+Entity* Drawing::Slot(ObjectId id) {
+  if (id >= slotOf_.size() || slotOf_[id] == 0) return nullptr;
+  const std::uint32_t slot = slotOf_[id] - 1;
+  return &slotBlocks_[slot / kSlotBlock][slot % kSlotBlock];
+}
+
+const Entity* Drawing::Slot(ObjectId id) const { return const_cast<Drawing*>(this)->Slot(id); }
+
+void Drawing::StoreEntity(Entity e) {
+  const ObjectId id = e.id;
+  if (Entity* existing = Slot(id)) {
+    *existing = std::move(e);
+    return;
+  }
+  std::uint32_t slot = 0;
+  if (!freeSlots_.empty()) {
+    slot = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    slot = slotsUsed_++;
+    if (slot / kSlotBlock >= slotBlocks_.size()) slotBlocks_.push_back(std::make_unique<Entity[]>(kSlotBlock));
+  }
+  if (id >= slotOf_.size()) slotOf_.resize(std::max<std::size_t>(id + 1, nextId_), 0);
+  slotOf_[id] = slot + 1;
+  slotBlocks_[slot / kSlotBlock][slot % kSlotBlock] = std::move(e);
+}
+
+Entity Drawing::TakeEntity(ObjectId id) {
+  Entity* e = Slot(id);
+  Entity out = std::move(*e);
+  *e = Entity{};  // lets go of the strings and vertices the moved-from entity may still hold
+  freeSlots_.push_back(slotOf_[id] - 1);
+  slotOf_[id] = 0;
+  return out;
+}
+
 ObjectId Drawing::Insert(std::string_view blockName, Entity e, std::optional<Position> at) {
   std::vector<ObjectId>* list = OwnerList(blockName);
   std::vector<ObjectId>* order = OwnerOrder(blockName);
@@ -115,7 +151,7 @@ ObjectId Drawing::Insert(std::string_view blockName, Entity e, std::optional<Pos
   place(*order, at ? std::optional(at->order) : std::nullopt);
   if (!blockName.empty()) owners_[id] = MutableBlock(blockName)->name;
   if (const auto h = ParseHandle(e.handle)) handles_[*h] = id;
-  entities_[id] = std::move(e);
+  StoreEntity(std::move(e));
   Record([id](Drawing& d) { d.DeleteEntity(id); });
   if (recording_ && !replaying_ && undoDepth_ > 0) fresh_ = id;
   Notify(ChangeKind::EntityAdded, id);
@@ -149,7 +185,7 @@ ObjectId Drawing::AddEntityToBlock(std::string_view blockName, Entity e) {
 ObjectId Drawing::AddLoadedEntity(std::string_view blockName, Entity e) {
   const RawGroups raw = e.raw;
   const ObjectId id = AddEntityToBlock(blockName, std::move(e));
-  if (id != kNoObject) entities_.at(id).raw = raw;
+  if (id != kNoObject) Slot(id)->raw = raw;
   return id;
 }
 
@@ -174,7 +210,7 @@ Drawing::Position Drawing::Remove(std::string_view owner, ObjectId id) {
     if (pos != v->end()) v->erase(pos);
   };
   take(OwnerOrder(owner), at.order);
-  if (entities_.contains(id)) take(OwnerList(owner), at.modelled);
+  if (Slot(id)) take(OwnerList(owner), at.modelled);
   return at;
 }
 
@@ -189,12 +225,10 @@ bool Drawing::DeleteEntity(ObjectId id) {
     Record([owner, at, id, old](Drawing& d) { d.InsertKept(owner, id, old, at); });
     return true;
   }
-  const auto it = entities_.find(id);
-  if (it == entities_.end()) return false;
+  if (!Slot(id)) return false;
   const std::string owner = OwnerBlock(id);
   const Position at = Remove(owner, id);
-  Entity old = std::move(it->second);
-  entities_.erase(it);
+  Entity old = TakeEntity(id);
   owners_.erase(id);
   if (const auto h = ParseHandle(old.handle)) handles_.erase(*h);
   Record([owner, at, old = std::move(old)](Drawing& d) { d.Insert(owner, old, at); });
@@ -203,11 +237,11 @@ bool Drawing::DeleteEntity(ObjectId id) {
 }
 
 bool Drawing::ModifyEntity(ObjectId id, const std::function<void(Entity&)>& change) {
-  const auto it = entities_.find(id);
-  if (it == entities_.end()) return false;
+  Entity* current = Slot(id);
+  if (!current) return false;
   if (id == fresh_) {
     // Changed in place: no copy, and no record (see fresh_).
-    Entity& e = it->second;
+    Entity& e = *current;
     const ObjectId keptId = e.id;
     std::string keptHandle = e.handle;
     const std::uint64_t keptSequence = e.sequence;
@@ -221,30 +255,27 @@ bool Drawing::ModifyEntity(ObjectId id, const std::function<void(Entity&)>& chan
     Notify(ChangeKind::EntityModified, id);
     return true;
   }
-  Entity updated = it->second;
+  Entity updated = *current;
   change(updated);
-  updated.id = it->second.id;
-  updated.handle = it->second.handle;
-  updated.sequence = it->second.sequence;
-  updated.raw = it->second.raw;
+  updated.id = current->id;
+  updated.handle = current->handle;
+  updated.sequence = current->sequence;
+  updated.raw = current->raw;
   updated.raw.edited = !updated.raw.empty();
-  Entity old = std::exchange(it->second, std::move(updated));
+  Entity old = std::exchange(*current, std::move(updated));
   Record([id, old = std::move(old)](Drawing& d) { d.Restore(id, old); });
   Notify(ChangeKind::EntityModified, id);
   return true;
 }
 
 void Drawing::Restore(ObjectId id, const Entity& old) {
-  const auto it = entities_.find(id);
-  if (it == entities_.end()) return;
-  it->second = old;
+  Entity* e = Slot(id);
+  if (!e) return;
+  *e = old;
   Notify(ChangeKind::EntityModified, id);
 }
 
-const Entity* Drawing::Find(ObjectId id) const {
-  const auto it = entities_.find(id);
-  return it == entities_.end() ? nullptr : &it->second;
-}
+const Entity* Drawing::Find(ObjectId id) const { return Slot(id); }
 
 const Entity* Drawing::FindByHandle(std::string_view handle) const {
   const auto value = ParseHandle(handle);
@@ -262,7 +293,7 @@ ObjectId Drawing::LastEntity() const {
   ObjectId best = kNoObject;
   std::uint64_t bestSeq = 0;
   for (ObjectId id : modelSpace_) {
-    const Entity& e = entities_.at(id);
+    const Entity& e = *Slot(id);
     if (e.sequence > bestSeq) {
       bestSeq = e.sequence;
       best = id;
@@ -388,8 +419,8 @@ void Drawing::SetBlockSource(std::string_view name, RawGroups head, RawGroups en
 }
 
 bool Drawing::IsBlockReferenced(std::string_view name) const {
-  for (const auto& [id, e] : entities_)
-    if (e.kind == EntityKind::Insert && SameName(e.blockName, name)) return true;
+  for (ObjectId id = 1; id < slotOf_.size(); ++id)
+    if (const Entity* e = Slot(id); e && e->kind == EntityKind::Insert && SameName(e->blockName, name)) return true;
   return false;
 }
 

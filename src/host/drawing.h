@@ -268,7 +268,18 @@ class Drawing {
   Layer* MutableLayer(std::string_view name);
   BlockDef* MutableBlock(std::string_view name);
 
-  std::map<ObjectId, Entity> entities_;
+  // Modelled entities by id. Ids are handed out in order, so a table indexed by id finds an entity's slot
+  // without a tree node of its own; slots sit in blocks that never move, so a found entity stays where it
+  // is while others are added, and a deleted entity's slot is used again.
+  static constexpr std::size_t kSlotBlock = 1024;
+  Entity* Slot(ObjectId id);
+  const Entity* Slot(ObjectId id) const;
+  void StoreEntity(Entity e);
+  Entity TakeEntity(ObjectId id);
+  std::vector<std::uint32_t> slotOf_;  // id -> slot + 1; 0 when the id has no modelled entity
+  std::vector<std::unique_ptr<Entity[]>> slotBlocks_;
+  std::vector<std::uint32_t> freeSlots_;
+  std::uint32_t slotsUsed_ = 0;  // slots handed out, free ones included
   std::unordered_map<ObjectId, Kept> kept_;
   std::map<ObjectId, std::string> owners_;  // block name for block entities; absent for model space
   std::unordered_map<std::uint64_t, ObjectId> handles_;  // handle -> entity id (modelled or kept)

@@ -76,10 +76,12 @@ DxfValueKind DxfValueKindOf(int code) {
   return DxfValueKind::Text;
 }
 
-double DxfGroup::Number() const { return ParseDxfReal(value).value_or(0.0); }
+double DxfGroup::Number() const {
+  return checked == Checked::Real ? real : ParseDxfReal(value).value_or(0.0);
+}
 
 int DxfGroup::Integer() const {
-  const long long v = ParseDxfInteger(value).value_or(0);
+  const long long v = checked == Checked::Integer ? integer : ParseDxfInteger(value).value_or(0);
   if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
   if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
   return static_cast<int>(v);
@@ -141,19 +143,29 @@ std::optional<DxfGroup> DxfGroupReader::Next() {
     }
     std::string_view value = NextLine();
     if (!(*code == 1 || *code == 3)) value = TrimDxf(value);
+    DxfGroup group{*code, value, codeLine, start, pos_};
     const DxfValueKind kind = DxfValueKindOf(*code);
-    if (kind == DxfValueKind::Real && !ParseDxfReal(value)) {
-      Fail(codeLine + 1, "グループ " + std::to_string(*code) + " の値が数値ではありません: \"" +
-                             ShownInMessage(value) + "\"");
-      return std::nullopt;
-    }
-    if (kind == DxfValueKind::Integer && !ParseDxfInteger(value)) {
-      Fail(codeLine + 1, "グループ " + std::to_string(*code) + " の値が整数ではありません: \"" +
-                             ShownInMessage(value) + "\"");
-      return std::nullopt;
+    if (kind == DxfValueKind::Real) {
+      const std::optional<double> v = ParseDxfReal(value);
+      if (!v) {
+        Fail(codeLine + 1, "グループ " + std::to_string(*code) + " の値が数値ではありません: \"" +
+                               ShownInMessage(value) + "\"");
+        return std::nullopt;
+      }
+      group.checked = DxfGroup::Checked::Real;
+      group.real = *v;
+    } else if (kind == DxfValueKind::Integer) {
+      const std::optional<long long> v = ParseDxfInteger(value);
+      if (!v) {
+        Fail(codeLine + 1, "グループ " + std::to_string(*code) + " の値が整数ではありません: \"" +
+                               ShownInMessage(value) + "\"");
+        return std::nullopt;
+      }
+      group.checked = DxfGroup::Checked::Integer;
+      group.integer = *v;
     }
     if (*code == 0 && value == "EOF") sawEof_ = true;
-    return DxfGroup{*code, value, codeLine, start, pos_};
+    return group;
   }
 }
 

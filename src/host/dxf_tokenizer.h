@@ -16,6 +16,12 @@ struct DxfGroup {
   int line = 0;            // 1-based line number of the code line; the value is on line + 1
   std::size_t offset = 0;  // byte offset of the code line in the text
   std::size_t next = 0;    // byte offset just past the value line (its line end included)
+  // The value as the reader checked it, so that it is not parsed twice: a real for real groups, an
+  // integer for integer groups (`checked` says which one holds).
+  enum class Checked : std::uint8_t { None, Real, Integer };
+  Checked checked = Checked::None;
+  double real = 0.0;
+  long long integer = 0;
 
   double Number() const;  // only for groups the tokenizer has checked as numeric
   int Integer() const;
