@@ -216,7 +216,8 @@ void DrawingWindow::ShowMessage(const QString& text) { ui_.DrawingMessageBox(tex
 
 bool DrawingWindow::OpenFile(const QString& path) {
   if (request_.active || commandRunning_) return false;
-  DxfLoadResult result = LoadDxf(path.toStdString());
+  DxfLoadResult result = LoadDxf(path.toStdString(), fileProgress_);
+  if (fileProgress_) fileProgress_(1.0);  // a failed load leaves the bar empty too
   if (!result.ok()) {
     // The drawing on screen stays as it was: nothing has been moved yet.
     ShowMessage(Q(result.error));
@@ -242,7 +243,9 @@ bool DrawingWindow::SaveAs(const QString& path) {
   DxfSaveOptions options;
   // The file dialog has already asked before replacing a file, the loaded one included.
   options.allowOverwriteSource = true;
+  options.progress = fileProgress_;
   const DxfSaveResult result = SaveDxf(drawing_, path.toStdString(), options);
+  if (fileProgress_) fileProgress_(1.0);
   if (!result.ok) {
     ShowMessage(Q(result.error));
     return false;
@@ -258,7 +261,9 @@ bool DrawingWindow::SaveAs(const QString& path) {
 bool DrawingWindow::ExportResults(const QString& path) {
   DxfSaveOptions options;
   options.onlyAddedAfterLoad = true;
+  options.progress = fileProgress_;
   const DxfSaveResult result = SaveDxf(drawing_, path.toStdString(), options);
+  if (fileProgress_) fileProgress_(1.0);
   if (!result.ok) {
     ShowMessage(Q(result.error));
     return false;

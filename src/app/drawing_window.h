@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/drawing.h"
+#include "host/progress_steps.h"
 #include "host/interaction.h"
 
 class QAction;
@@ -51,6 +52,8 @@ class DrawingWindow : public QMainWindow, public InteractionProvider {
   bool SaveAs(const QString& path);
   bool ExportResults(const QString& path);
   void NewDrawing();
+  // Follows long loads and saves (the tool window's progress bar).
+  void SetFileProgress(ProgressFn progress) { fileProgress_ = std::move(progress); }
   // Asks about unsaved changes, in a box owned by `asker` (this window when null); false when the user
   // chose to stay. Saving goes through the save dialog; cancelling that is staying too.
   bool ConfirmDiscard(QWidget* asker = nullptr);
@@ -135,6 +138,7 @@ class DrawingWindow : public QMainWindow, public InteractionProvider {
 
   Drawing& drawing_;
   UserInterface& ui_;
+  ProgressFn fileProgress_;
   AcadApplication* host_ = nullptr;
   DrawingCanvas* canvas_ = nullptr;
   QPlainTextEdit* history_ = nullptr;

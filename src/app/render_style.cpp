@@ -19,7 +19,7 @@ QColor AciColor(int aci, CanvasTheme theme) {
 
 std::string EffectiveLayer(const Entity& e, const Inherited& inherited) {
   // Layer "0" inside a block takes the reference's layer, as in the CAD program.
-  return e.layer == "0" && !inherited.layer.empty() ? inherited.layer : e.layer;
+  return e.layer == "0" && !inherited.layer.empty() ? inherited.layer : e.layer.str();
 }
 
 int ResolveColor(const Drawing& drawing, const Entity& e, const Inherited& inherited) {

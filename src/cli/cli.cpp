@@ -85,36 +85,45 @@ std::optional<std::string> LevelIndices(const std::string& levels, std::string& 
   return indices;
 }
 
-// A progress bar on the terminal for the long loops: the window's ProgressBar1 with Label2 beside it.
+// A progress bar on the terminal for the long loops (the window's ProgressBar1 with Label2 beside it) and
+// for loading and saving the drawing.
 class TerminalProgress {
  public:
-  TerminalProgress(std::ostream& err, const Controls& controls) : err_(err), controls_(controls) {}
+  explicit TerminalProgress(std::ostream& err) : err_(err) {}
   ~TerminalProgress() { Clear(); }
-  void Changed(const std::string& name) {
+  void Changed(const Controls& controls, const std::string& name) {
     if (name != "ProgressBar1") return;
-    const int max = controls_.maximum(name), position = controls_.position(name);
+    const int max = controls.maximum(name), position = controls.position(name);
     if (max <= 0 || position <= 0) {
       Clear();
       return;
     }
-    const int percent = static_cast<int>(100LL * std::min(position, max) / max);
-    if (percent == shown_) return;
-    shown_ = percent;
-    constexpr int kWidth = 30;
-    const int filled = percent * kWidth / 100;
-    err_ << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
-         << std::string(static_cast<std::size_t>(kWidth - filled), '.') << "] " << percent << "% "
-         << controls_.text("Label2") << "\033[K" << std::flush;
+    Show(static_cast<int>(100LL * std::min(position, max) / max), controls.text("Label2"));
   }
-
- private:
+  // A load or save: the bar while it runs, cleared once it is done.
+  ProgressFn File(std::string label) {
+    return [this, label = std::move(label)](double fraction) {
+      if (fraction >= 1.0) Clear();
+      else Show(static_cast<int>(fraction * 100.0), label);
+    };
+  }
   void Clear() {
     if (shown_ < 0) return;
     err_ << "\r\033[K" << std::flush;
     shown_ = -1;
   }
+
+ private:
+  void Show(int percent, const std::string& label) {
+    if (percent == shown_) return;
+    shown_ = percent;
+    constexpr int kWidth = 30;
+    const int filled = percent * kWidth / 100;
+    err_ << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
+         << std::string(static_cast<std::size_t>(kWidth - filled), '.') << "] " << percent << "% " << label
+         << "\033[K" << std::flush;
+  }
   std::ostream& err_;
-  const Controls& controls_;
   int shown_ = -1;
 };
 
@@ -332,7 +341,10 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     return kExitBadInput;
   }
 
-  auto loaded = LoadDxf(o.drawing);
+  std::optional<TerminalProgress> progress;
+  if (env.progress) progress.emplace(err);
+  auto loaded = LoadDxf(o.drawing, progress ? progress->File("図面を読み込んでいます") : ProgressFn{});
+  if (progress) progress->Clear();
   if (!loaded.ok()) {
     err << "tovi-cli: " << loaded.error << '\n';
     return kExitBadInput;
@@ -356,11 +368,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
   }
 
-  std::optional<TerminalProgress> progress;
-  if (env.progress) {
-    progress.emplace(err, controls);
-    controls.SetChangeListener([&progress](const std::string& name) { progress->Changed(name); });
-  }
+  if (progress)
+    controls.SetChangeListener([&progress, &controls](const std::string& name) { progress->Changed(controls, name); });
 
   CliUserInterface ui(err);
   AcadApplication app(drawing, user);
@@ -405,7 +414,12 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     DxfSaveOptions options;
     options.allowOverwriteSource = o.overwrite && !s.onlyAdded;
     options.onlyAddedAfterLoad = s.onlyAdded;
+    if (progress) {
+      progress->Clear();
+      options.progress = progress->File("図面を保存しています");
+    }
     const auto saved = SaveDxf(drawing, s.path, options);
+    if (progress) progress->Clear();
     if (!saved.ok) {
       err << "tovi-cli: " << saved.error << '\n';
       return kExitBadInput;

@@ -21,7 +21,7 @@ int Info(CliContext& ctx) {
     const KeptEntityInfo kept = e ? KeptEntityInfo{} : DescribeKept(ctx.drawing, id);
     if (!e && kept.type.empty()) continue;
     ++kinds[e ? std::string(e->DxfName()) : kept.type];
-    ++layers[e ? e->layer : kept.layer];
+    ++layers[e ? e->layer.str() : kept.layer];
     ++total;
   }
   ctx.out << "group\tname\tcount\n";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/drawing.h"
+#include "host/progress_steps.h"
 
 namespace tovi {
 
@@ -26,10 +27,12 @@ struct DxfLoadResult {
 };
 
 // Reads an ASCII DXF (R12 to 2018). The drawing's SourcePath is set, its undo history is empty and
-// everything in it counts as loaded (not added).
-DxfLoadResult LoadDxf(const std::filesystem::path& path);
+// everything in it counts as loaded (not added). `progress` follows the reading (the last call, 1, only
+// when the file loaded).
+DxfLoadResult LoadDxf(const std::filesystem::path& path, const ProgressFn& progress = {});
 // The same from text already in memory; `displayName` names the file in error messages.
-DxfLoadResult LoadDxfFromString(std::string_view content, std::string_view displayName);
+DxfLoadResult LoadDxfFromString(std::string_view content, std::string_view displayName,
+                                const ProgressFn& progress = {});
 
 struct DxfSaveOptions {
   // Saving to the file the drawing was loaded from fails unless this is set.
@@ -43,6 +46,8 @@ struct DxfSaveOptions {
   // as ANSI_1252 with ASCII only); "" takes the drawing's own code page
   // (CP932 when it has none). A drawing written back into the file it came from keeps that file's.
   std::string codepage;
+  // Follows the writing (the last call, 1, once the file is written).
+  ProgressFn progress;
 };
 
 struct DxfSaveResult {

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "host/dxf.h"
 #include "host/dxf_source.h"
@@ -72,8 +74,8 @@ RawGroups Span(const std::vector<Record>& parts) {
 
 class Loader {
  public:
-  Loader(std::string_view text, DxfLoadResult& result, DxfSource* source)
-      : reader_(text), result_(result), candidate_(source) {
+  Loader(std::string_view text, DxfLoadResult& result, DxfSource* source, const ProgressFn& progress)
+      : reader_(text), result_(result), candidate_(source), progress_(progress, text.size()) {
     Advance();
   }
 
@@ -113,6 +115,7 @@ class Loader {
       if (source_) source_->parts.push_back(DxfPart{kind, RawGroups{head.offset, static_cast<std::uint32_t>(lastNext_ - head.offset), false}});
     }
     Finish();
+    progress_.Finish();
   }
 
   Drawing drawing;
@@ -132,6 +135,7 @@ class Loader {
     if (current_) {
       lastNext_ = current_->next;
       lastLine_ = current_->line;
+      progress_.At(lastNext_);
     }
     current_ = reader_.Next();
   }
@@ -429,11 +433,20 @@ class Loader {
     if (id == kNoObject) Drop(r.type);
   }
 
+  // Names repeat from entity to entity: each distinct one is decoded and interned once a file.
+  InternedName NameOf(const Record& r, int code, const InternedName& fallback) const {
+    const DxfGroup* g = r.First(code);
+    if (!g) return fallback;
+    auto it = names_.find(g->value);
+    if (it == names_.end()) it = names_.emplace(g->value, InternedName(DecodeDxfString(g->value, codepage_))).first;
+    return it->second;
+  }
+
   void ReadCommon(const Record& r, Entity& e) const {
     if (const DxfGroup* h = r.First(5)) e.handle = std::string(h->value);
-    e.layer = Str(r, 8, "0");
-    if (e.layer.empty()) e.layer = "0";
-    e.linetype = Str(r, 6, "BYLAYER");
+    e.layer = NameOf(r, 8, DefaultLayerName());
+    if (e.layer.empty()) e.layer = DefaultLayerName();
+    e.linetype = NameOf(r, 6, DefaultLinetypeName());
     e.color = r.Int(62, kColorByLayer);
     if (e.color < 0 || e.color > 256) e.color = kColorByLayer;  // negative is a layer's "off"; not for entities
     e.linetypeScale = r.Real(48, 1.0);
@@ -464,7 +477,7 @@ class Loader {
     if (t == "TEXT") return BuildText(r);
     if (t == "MTEXT") return BuildMText(r);
     if (t == "INSERT") {
-      Entity e = MakeInsert(Str(r, 2), r.Point(10), {r.Real(41, 1.0), r.Real(42, 1.0), r.Real(43, 1.0)},
+      Entity e = MakeInsert(NameOf(r, 2, InternedName()), r.Point(10), {r.Real(41, 1.0), r.Real(42, 1.0), r.Real(43, 1.0)},
                             r.Real(50) * kDegToRad);
       if (e.blockName.empty()) return std::nullopt;
       return e;
@@ -504,7 +517,7 @@ class Loader {
     Entity e = MakeText(Str(r, 1), r.Point(10), r.Real(40), r.Real(50) * kDegToRad);
     e.widthFactor = r.Real(41, 1.0);
     e.obliqueAngle = r.Real(51) * kDegToRad;
-    e.style = Str(r, 7, "STANDARD");
+    e.style = NameOf(r, 7, DefaultStyleName());
     const int h = r.Int(72);
     const int v = r.Int(73);
     e.hAlign = h >= 0 && h <= 5 ? static_cast<TextHAlign>(h) : TextHAlign::Left;
@@ -524,7 +537,7 @@ class Loader {
     }
     if (rotation < 0.0) rotation += kTwoPi;
     Entity e = MakeText(DecodeDxfString(raw, codepage_, true), r.Point(10), r.Real(40), rotation);
-    e.style = Str(r, 7, "STANDARD");
+    e.style = NameOf(r, 7, DefaultStyleName());
     // Attachment 1..9 runs top-left to bottom-right; the text keeps it as its alignment.
     const int attach = std::clamp(r.Int(71, 1), 1, 9);
     constexpr TextHAlign kH[3] = {TextHAlign::Left, TextHAlign::Center, TextHAlign::Right};
@@ -544,9 +557,12 @@ class Loader {
     auto needLinetype = [&](const std::string& name) {
       if (!name.empty() && !SameName(name, "BYLAYER") && !SameName(name, "BYBLOCK")) linetypes.insert(name);
     };
+    // Equal names are one interned text: each distinct name is looked up once.
+    std::unordered_set<const std::string*> seenLayers, seenLinetypes;
     auto visit = [&](const Entity& e) {
-      if (!drawing.FindLayer(e.layer)) drawing.AddLayer(Layer{e.layer, 7, "Continuous", false, false, false, ""});
-      needLinetype(e.linetype);
+      if (seenLayers.insert(&e.layer.str()).second && !drawing.FindLayer(e.layer))
+        drawing.AddLayer(Layer{e.layer, 7, "Continuous", false, false, false, ""});
+      if (seenLinetypes.insert(&e.linetype.str()).second) needLinetype(e.linetype);
       if (e.kind == EntityKind::Text && !drawing.FindTextStyle(e.style)) drawing.AddTextStyle(TextStyle{e.style, "txt", "", 0.0, 1.0, ""});
     };
     for (ObjectId id : drawing.ModelSpace()) visit(*drawing.Find(id));
@@ -603,6 +619,8 @@ class Loader {
   std::string acadver_, dwgcodepage_, handseed_, ltscale_;
   std::optional<int> insunits_;
   DxfCodepage codepage_ = DxfCodepage::Unknown;
+  ProgressSteps progress_;
+  mutable std::unordered_map<std::string_view, InternedName> names_;  // keys in the file's text
 };
 
 std::string FailureText(std::string_view file, int line, std::string_view what) {
@@ -610,7 +628,8 @@ std::string FailureText(std::string_view file, int line, std::string_view what) 
 }
 
 // Loads from text that the source (when given) owns already, so the kept groups point into it.
-DxfLoadResult LoadText(std::string_view content, std::string_view displayName, std::shared_ptr<DxfSource> source) {
+DxfLoadResult LoadText(std::string_view content, std::string_view displayName, std::shared_ptr<DxfSource> source,
+                       const ProgressFn& progress) {
   DxfLoadResult result;
   if (content.starts_with("AutoCAD Binary DXF")) {
     result.error = "DXF の読み込みに失敗しました: " + std::string(displayName) +
@@ -626,7 +645,7 @@ DxfLoadResult LoadText(std::string_view content, std::string_view displayName, s
     result.error = "DXF の読み込みに失敗しました: " + std::string(displayName) + ": DXF ではありません (DWG ファイルのようです)";
     return result;
   }
-  Loader loader(content, result, source.get());
+  Loader loader(content, result, source.get(), progress);
   try {
     loader.Run();
   } catch (const LoadError& e) {
@@ -652,13 +671,13 @@ std::string DxfLoadResult::DroppedMessage() const {
   return text;
 }
 
-DxfLoadResult LoadDxfFromString(std::string_view content, std::string_view displayName) {
+DxfLoadResult LoadDxfFromString(std::string_view content, std::string_view displayName, const ProgressFn& progress) {
   auto source = std::make_shared<DxfSource>();
   source->text.assign(content);
-  return LoadText(source->text, displayName, source);
+  return LoadText(source->text, displayName, source, progress);
 }
 
-DxfLoadResult LoadDxf(const std::filesystem::path& path) {
+DxfLoadResult LoadDxf(const std::filesystem::path& path, const ProgressFn& progress) {
   std::error_code dir;
   // A folder opens as a stream here and reads as nothing, which would be called a cut-off file.
   if (std::filesystem::is_directory(path, dir)) {
@@ -685,7 +704,7 @@ DxfLoadResult LoadDxf(const std::filesystem::path& path) {
     source->text.resize(static_cast<std::size_t>(in.gcount()));
   }
   if (in) source->text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  DxfLoadResult result = LoadText(source->text, path.string(), source);
+  DxfLoadResult result = LoadText(source->text, path.string(), source, progress);
   if (result.drawing) result.drawing->SetSourcePath(std::filesystem::absolute(path).lexically_normal().string());
   return result;
 }

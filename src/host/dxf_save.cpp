@@ -38,10 +38,17 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 
 namespace {
 
-DxfWriteOutput Write(const Drawing& drawing, const DxfSaveOptions& options) {
+DxfWriteOutput Write(const Drawing& drawing, const DxfSaveOptions& options, ProgressSteps* steps = nullptr) {
   const bool whole = !options.subset && !options.onlyAddedAfterLoad;
-  if (whole && drawing.Source()) return WriteSourceDxf(drawing, *drawing.Source());
-  return WriteNewDxf(drawing, options);
+  if (whole && drawing.Source()) return WriteSourceDxf(drawing, *drawing.Source(), steps);
+  return WriteNewDxf(drawing, options, steps);
+}
+
+// The entities a whole save writes: what its progress counts.
+std::size_t EntityCount(const Drawing& drawing) {
+  std::size_t count = drawing.ModelSpaceOrder().size();
+  for (const BlockDef& b : drawing.Blocks()) count += b.order.size();
+  return count;
 }
 
 }  // namespace
@@ -70,9 +77,11 @@ DxfSaveResult SaveDxf(const Drawing& drawing, const std::filesystem::path& path,
     result.error = SaveFailure(path, "フォルダーです");
     return result;
   }
-  const DxfWriteOutput out = Write(drawing, options);
+  ProgressSteps steps(options.progress, EntityCount(drawing));
+  const DxfWriteOutput out = Write(drawing, options, &steps);
   if (const std::string why = WriteFileAtomically(path, out.text); !why.empty()) result.error = SaveFailure(path, why);
   result.ok = result.error.empty();
+  if (result.ok) steps.Finish();
   result.danglingReferencesSkipped = out.danglingSkipped;
   if (result.ok) result.entitiesWritten = out.entitiesWritten;
   return result;

@@ -22,8 +22,8 @@ DxfCodepage CodepageOf(const Drawing& d, const DxfSaveOptions& o) {
 
 class NewWriter {
  public:
-  NewWriter(const Drawing& d, const DxfSaveOptions& o)
-      : d_(d), o_(o), cp_(CodepageOf(d, o)), handles_(d.HandleSeed()) {}
+  NewWriter(const Drawing& d, const DxfSaveOptions& o, ProgressSteps* steps)
+      : d_(d), o_(o), cp_(CodepageOf(d, o)), handles_(d.HandleSeed()), steps_(steps) {}
 
   DxfWriteOutput Run() {
     Select();
@@ -338,6 +338,7 @@ class NewWriter {
   }
 
   void WriteEntity(GroupSink& o, const Entity& e, const std::string& owner) {
+    if (steps_) steps_->Step();
     const std::string handle = e.handle.empty() ? New() : e.handle;
     WriteEntityGroups(o, e, handle, owner, [this] { return New(); });
   }
@@ -432,6 +433,7 @@ class NewWriter {
   const DxfSaveOptions& o_;
   DxfCodepage cp_;
   HandleSpace handles_;
+  ProgressSteps* steps_;
   int dangling_ = 0;
   std::vector<const Entity*> entities_;
   std::vector<const BlockDef*> blocks_;
@@ -445,8 +447,8 @@ class NewWriter {
 
 }  // namespace
 
-DxfWriteOutput WriteNewDxf(const Drawing& drawing, const DxfSaveOptions& options) {
-  return NewWriter(drawing, options).Run();
+DxfWriteOutput WriteNewDxf(const Drawing& drawing, const DxfSaveOptions& options, ProgressSteps* steps) {
+  return NewWriter(drawing, options, steps).Run();
 }
 
 }  // namespace tovi

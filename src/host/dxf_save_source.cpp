@@ -29,8 +29,9 @@ std::string_view NewlineOf(const DxfSource& s) {
 
 class SourceWriter {
  public:
-  SourceWriter(const Drawing& d, const DxfSource& s)
-      : d_(d), s_(s), cp_(WriteCodepage(s)), newline_(NewlineOf(s)), handles_(d.HandleSeed()), out_(cp_, newline_) {}
+  SourceWriter(const Drawing& d, const DxfSource& s, ProgressSteps* steps)
+      : d_(d), s_(s), cp_(WriteCodepage(s)), newline_(NewlineOf(s)), handles_(d.HandleSeed()), out_(cp_, newline_),
+        steps_(steps) {}
 
   DxfWriteOutput Run() {
     OrderBlocks();
@@ -360,6 +361,7 @@ class SourceWriter {
   }
 
   void WriteAny(ObjectId id, const std::string& owner, bool modelSpace) {
+    if (steps_) steps_->Step();
     if (const RawGroups* kept = d_.FindKept(id)) {
       Copy(*kept);
       if (modelSpace) ++written_;
@@ -404,14 +406,15 @@ class SourceWriter {
   RawGroups header_;
   std::vector<Slot> blocks_;
   std::vector<const BlockDef*> newBlocks_;
+  ProgressSteps* steps_;
   int written_ = 0;
   int dangling_ = 0;
 };
 
 }  // namespace
 
-DxfWriteOutput WriteSourceDxf(const Drawing& drawing, const DxfSource& source) {
-  return SourceWriter(drawing, source).Run();
+DxfWriteOutput WriteSourceDxf(const Drawing& drawing, const DxfSource& source, ProgressSteps* steps) {
+  return SourceWriter(drawing, source, steps).Run();
 }
 
 }  // namespace tovi

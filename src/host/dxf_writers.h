@@ -16,8 +16,9 @@ struct DxfWriteOutput {
   int danglingSkipped = 0;
 };
 
-DxfWriteOutput WriteNewDxf(const Drawing& drawing, const DxfSaveOptions& options);
-DxfWriteOutput WriteSourceDxf(const Drawing& drawing, const DxfSource& source);
+// `steps` (when given) counts each entity written.
+DxfWriteOutput WriteNewDxf(const Drawing& drawing, const DxfSaveOptions& options, ProgressSteps* steps = nullptr);
+DxfWriteOutput WriteSourceDxf(const Drawing& drawing, const DxfSource& source, ProgressSteps* steps = nullptr);
 
 // The groups of a loaded entity whose modelled values changed: those from the model, the others as
 // read, each in its place.

@@ -41,6 +41,21 @@ const char* DxfNameOf(EntityKind kind) {
   return "";
 }
 
+const InternedName& DefaultLayerName() {
+  static const InternedName name("0");
+  return name;
+}
+
+const InternedName& DefaultLinetypeName() {
+  static const InternedName name("BYLAYER");
+  return name;
+}
+
+const InternedName& DefaultStyleName() {
+  static const InternedName name("STANDARD");
+  return name;
+}
+
 bool Entity::IsPolyline() const {
   return kind == EntityKind::LwPolyline || kind == EntityKind::Polyline2d || kind == EntityKind::Polyline3d;
 }
@@ -118,7 +133,7 @@ Entity MakeText(std::string text, const TAcadPoint& position, double height, dou
   return e;
 }
 
-Entity MakeInsert(std::string blockName, const TAcadPoint& position, const TAcadPoint& scale, double rotation) {
+Entity MakeInsert(InternedName blockName, const TAcadPoint& position, const TAcadPoint& scale, double rotation) {
   Entity e = Of(EntityKind::Insert);
   e.blockName = std::move(blockName);
   e.position = position;

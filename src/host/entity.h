@@ -2,11 +2,15 @@
 // which of the kind fields mean something.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/interned_name.h"
 #include "kernel/point.h"
 
 namespace tovi {
@@ -61,6 +65,44 @@ struct RawGroups {
   bool empty() const { return size == 0; }
 };
 
+// The four corners of a 3DFACE, held apart: the other kinds carry only an empty pointer. Unset corners
+// read as the origin.
+class FaceCorners {
+ public:
+  FaceCorners() = default;
+  FaceCorners(const FaceCorners& other) : points_(other.points_ ? std::make_unique<Points>(*other.points_) : nullptr) {}
+  FaceCorners& operator=(const FaceCorners& other) {
+    if (this != &other) points_ = other.points_ ? std::make_unique<Points>(*other.points_) : nullptr;
+    return *this;
+  }
+  FaceCorners(FaceCorners&&) noexcept = default;
+  FaceCorners& operator=(FaceCorners&&) noexcept = default;
+
+  TAcadPoint& operator[](std::size_t i) { return Held()[i]; }
+  const TAcadPoint& operator[](std::size_t i) const { return Read()[i]; }
+  TAcadPoint* begin() { return Held().data(); }
+  TAcadPoint* end() { return Held().data() + 4; }
+  const TAcadPoint* begin() const { return Read().data(); }
+  const TAcadPoint* end() const { return Read().data() + 4; }
+
+ private:
+  using Points = std::array<TAcadPoint, 4>;
+  Points& Held() {
+    if (!points_) points_ = std::make_unique<Points>();
+    return *points_;
+  }
+  const Points& Read() const {
+    static const Points origin{};
+    return points_ ? *points_ : origin;
+  }
+  std::unique_ptr<Points> points_;
+};
+
+// The names an entity starts with, made once.
+const InternedName& DefaultLayerName();     // "0"
+const InternedName& DefaultLinetypeName();  // "BYLAYER"
+const InternedName& DefaultStyleName();     // "STANDARD"
+
 struct Entity {
   EntityKind kind = EntityKind::Line;
 
@@ -70,8 +112,8 @@ struct Entity {
   std::uint64_t sequence = 0;  // creation order within the drawing, 1 for the first
 
   // Common properties.
-  std::string layer = "0";
-  std::string linetype = "BYLAYER";
+  InternedName layer = DefaultLayerName();
+  InternedName linetype = DefaultLinetypeName();
   int color = kColorByLayer;  // ACI; 256 = BYLAYER, 0 = BYBLOCK
   double linetypeScale = 1.0;
   double thickness = 0.0;
@@ -80,7 +122,7 @@ struct Entity {
   // LINE: start and end. 3DFACE: corners[0..3].
   TAcadPoint start;
   TAcadPoint end;
-  TAcadPoint corners[4];
+  FaceCorners corners;
   int invisibleEdges = 0;  // 3DFACE group 70
 
   // CIRCLE, ARC, ELLIPSE: centre (object coordinates for circles and arcs, world for ellipses).
@@ -109,10 +151,10 @@ struct Entity {
   TextHAlign hAlign = TextHAlign::Left;
   TextVAlign vAlign = TextVAlign::Baseline;
   TAcadPoint alignmentPoint;  // group 11, used unless both alignments are left/baseline
-  std::string style = "STANDARD";
+  InternedName style = DefaultStyleName();
 
   // INSERT.
-  std::string blockName;
+  InternedName blockName;
   TAcadPoint scale{1.0, 1.0, 1.0};
 
   // The groups as read (a loaded entity only): what the host does not model rides along with them.
@@ -133,7 +175,7 @@ Entity MakeLwPolyline(std::vector<PolyVertex> vertices, bool closed, double elev
 Entity MakePolyline2d(std::vector<PolyVertex> vertices, bool closed, double elevation = 0.0);
 Entity MakePolyline3d(std::vector<TAcadPoint> points, bool closed);
 Entity MakeText(std::string text, const TAcadPoint& position, double height, double rotation = 0.0);
-Entity MakeInsert(std::string blockName, const TAcadPoint& position, const TAcadPoint& scale = {1.0, 1.0, 1.0},
+Entity MakeInsert(InternedName blockName, const TAcadPoint& position, const TAcadPoint& scale = {1.0, 1.0, 1.0},
                   double rotation = 0.0);
 Entity MakePoint(const TAcadPoint& position);
 Entity MakeFace3d(const TAcadPoint& c0, const TAcadPoint& c1, const TAcadPoint& c2, const TAcadPoint& c3);

@@ -159,7 +159,7 @@ class Collector {
 
   const Layer* LayerOf(const Entity& e, const Inherited& from) const {
     // Entities on layer 0 inside a block take the layer of the reference.
-    const std::string& name = e.layer == "0" && from.depth > 0 ? from.layer : e.layer;
+    const std::string& name = e.layer == "0" && from.depth > 0 ? from.layer : e.layer.str();
     return drawing_.FindLayer(name);
   }
 
@@ -275,7 +275,7 @@ class Collector {
     Inherited inner;
     inner.transform = from.transform.Then(place);
     inner.color = ColorOf(e, layer, from);
-    inner.layer = layer ? layer->name : e.layer;
+    inner.layer = layer ? layer->name : e.layer.str();
     std::string lt = e.linetype;
     if (SameName(lt, "BYLAYER")) lt = layer ? layer->linetype : "CONTINUOUS";
     if (SameName(lt, "BYBLOCK")) lt = from.linetype;

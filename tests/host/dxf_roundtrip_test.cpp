@@ -315,6 +315,43 @@ TEST(DxfSave, NeverOverwritesTheLoadedFileUnlessTold) {
   fs::remove_all(dir);
 }
 
+// Fractions as a progress bar wants them: more than one, rising, the last 1.
+void ExpectRisingToOne(const std::vector<double>& fractions, const std::string& what) {
+  SCOPED_TRACE(what);
+  ASSERT_GE(fractions.size(), 3u);
+  for (std::size_t k = 1; k < fractions.size(); ++k) EXPECT_LT(fractions[k - 1], fractions[k]);
+  EXPECT_GT(fractions.front(), 0.0);
+  EXPECT_EQ(fractions.back(), 1.0);
+}
+
+TEST(DxfProgress, LoadsAndSavesTellRisingFractionsEndingAtOne) {
+  const fs::path dir = FreshDir();
+  Drawing made;
+  for (int k = 0; k < 3000; ++k) made.AddEntity(MakeLine({k * 1.0, 0, 0}, {k * 1.0, 5, 0}));
+  std::vector<double> told;
+  const ProgressFn tell = [&told](double f) { told.push_back(f); };
+  DxfSaveOptions options;
+  options.progress = tell;
+  ASSERT_TRUE(SaveDxf(made, dir / "new.dxf", options).ok);
+  ExpectRisingToOne(told, "fresh save");
+
+  told.clear();
+  DxfLoadResult loaded = LoadDxf(dir / "new.dxf", tell);
+  ASSERT_TRUE(loaded.ok()) << loaded.error;
+  ExpectRisingToOne(told, "load");
+
+  // A loaded drawing is written back from its source by the other writer.
+  told.clear();
+  ASSERT_TRUE(SaveDxf(*loaded.drawing, dir / "again.dxf", options).ok);
+  ExpectRisingToOne(told, "save of a loaded drawing");
+
+  // A failed load never says it is done.
+  told.clear();
+  EXPECT_FALSE(LoadDxfFromString(ReadAll(dir / "new.dxf").substr(0, 50000), "cut.dxf", tell).ok());
+  EXPECT_TRUE(told.empty() || told.back() < 1.0);
+  fs::remove_all(dir);
+}
+
 TEST(DxfSave, FailedSaveLeavesNeitherPartialFileNorTemporary) {
   const fs::path dir = FreshDir();
   const fs::path target = dir / "out.dxf";
