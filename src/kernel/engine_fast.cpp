@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -461,14 +462,48 @@ class SplitFrame {
       along += std::fabs(s.b.x - s.a.x);
       across += std::fabs(s.b.y - s.a.y);
     }
-    const double count = static_cast<double>(std::max<std::size_t>(items, 1));
+    ResetGrid(grid, umin, vmin, umax, vmax, along, across, items, items);
+  }
+  // The distinct points in the turned frame, and the grid reset over them with cells shaped after the
+  // lines: long and narrow where the lines run side by side, so a long line walks few cells and meets
+  // few points beside it.
+  void PlacePoints(const LineList& lines, const LargeVector<TAcadPoint>& points, LargeVector<TAcadPoint>& out,
+                   SegmentGrid& grid) const {
+    double along = 0.0, across = 0.0;
+    for (const TLineEnt& e : lines) {
+      const TAcadPoint d = Turned({e.ed.x - e.st.x, e.ed.y - e.st.y, 0.0});
+      along += std::fabs(d.x);
+      across += std::fabs(d.y);
+    }
+    out.resize(points.size());
+    double umin = std::numeric_limits<double>::infinity(), vmin = umin, umax = -umin, vmax = -umin;
+    for (std::size_t d = 0; d < points.size(); ++d) {
+      out[d] = Turned(points[d]);
+      umin = std::min(umin, out[d].x);
+      umax = std::max(umax, out[d].x);
+      vmin = std::min(vmin, out[d].y);
+      vmax = std::max(vmax, out[d].y);
+    }
+    ResetGrid(grid, umin, vmin, umax, vmax, along, across, lines.size(), points.size());
+  }
+  bool IsTurned() const { return turned_; }
+  TAcadPoint Turned(const TAcadPoint& p) const {
+    if (!turned_) return {p.x, p.y, 0.0};
+    return {p.x * cos_ + p.y * sin_, p.y * cos_ - p.x * sin_, 0.0};
+  }
+
+ private:
+  // `along` and `across` are the summed extents of `lines` lines; the grid is for `items` items.
+  static void ResetGrid(SegmentGrid& grid, double umin, double vmin, double umax, double vmax, double along,
+                        double across, std::size_t lines, std::size_t items) {
+    const double count = static_cast<double>(std::max<std::size_t>(lines, 1));
     const double width = std::isfinite(umax - umin) ? std::max(umax - umin, 1e-9) : 1.0;
     const double height = std::isfinite(vmax - vmin) ? std::max(vmax - vmin, 1e-9) : 1.0;
     // A quarter of the mean extent each way, as for square cells, but never less area than the items'
     // share of the rectangle, nor longer or wider than the rectangle itself.
     double cw = std::clamp(along / count / 4.0, width * 1e-6, width);
     double ch = std::clamp(across / count / 4.0, height * 1e-6, height);
-    const double share = width * height / count;
+    const double share = width * height / static_cast<double>(std::max<std::size_t>(items, 1));
     if (cw * ch < share) {
       const double grow = std::sqrt(share / (cw * ch));
       cw *= grow;
@@ -482,12 +517,6 @@ class SplitFrame {
       }
     }
     grid.Reset(umin, vmin, umax, vmax, std::min(cw, width), std::min(ch, height), items);
-  }
-
- private:
-  TAcadPoint Turned(const TAcadPoint& p) const {
-    if (!turned_) return {p.x, p.y, 0.0};
-    return {p.x * cos_ + p.y * sin_, p.y * cos_ - p.x * sin_, 0.0};
   }
   double cos_ = 1.0, sin_ = 0.0;
   bool turned_ = false;
@@ -506,6 +535,8 @@ struct FastScratch {
   // Merge.
   DistinctEnds ends;
   std::vector<DistinctEnds::Run> runs;
+  LargeVector<TAcadPoint> turnedEnds;
+  SegmentGrid turnedGrid;
   // Split.
   LineList extended;
   LargeVector<SplitFrame::Segment> framed;
@@ -541,6 +572,12 @@ FastScratch& ScratchHolder::Get() const {
   return *scratch_;
 }
 
+// The merge's plan grid is judged after this many searches; above this many points proposed per search
+// on average, the turned grid is built (a district proposes about 3, a round building of 300 corners 7-9,
+// of 10,000 corners 28-51).
+constexpr std::size_t kSearchesBeforeTurning = 64;
+constexpr std::size_t kCrowdedSearch = 8;
+
 void ShadowEngine::MergeCollinearFast() {
   const std::size_t n = WorkLines.size();
   if (n < 2) return;
@@ -554,6 +591,25 @@ void ShadowEngine::MergeCollinearFast() {
   extent.ResetGrid(grid, n, at.size());
   for (std::size_t d = 0; d < at.size(); ++d) grid.Insert(static_cast<int>(d), at[d], at[d], 0.0);
   grid.Freeze();
+  // Where long lines cross a crowd of points (the shadows of a huge round building over its own facade and
+  // roof line), a second grid of the points is laid in the lines' main direction, with cells long and
+  // narrow along it. Spread-out points (a district) gain nothing from it, so it is built only once the
+  // plan grid has proposed many points per search. Which grid proposes does not change the partner.
+  // Turning moves a point by a few units in the last place of the magnitude, so that search is widened by
+  // the rounding allowance; points are still tested where they are.
+  std::optional<SplitFrame> frame;
+  SegmentGrid& turnedGrid = scratch.turnedGrid;
+  bool useTurned = false;
+  auto considerTurning = [&] {
+    frame.emplace(WorkLines, extent.Magnitude());
+    if (!frame->IsTurned()) return;
+    LargeVector<TAcadPoint>& turned = scratch.turnedEnds;
+    frame->PlacePoints(WorkLines, at, turned, turnedGrid);
+    for (std::size_t d = 0; d < at.size(); ++d) turnedGrid.Insert(static_cast<int>(d), turned[d], turned[d], 0.0);
+    turnedGrid.Freeze();
+    useTurned = true;
+  };
+  std::size_t searches = 0, proposed = 0;
 
   std::vector<char>& dropped = scratch.dropped;
   dropped.assign(n, 0);
@@ -636,7 +692,14 @@ void ShadowEngine::MergeCollinearFast() {
       // Only lines with an end on c can be partners: gather the sorted runs of ends on the points on c.
       runs.clear();
       last = c;
-      grid.Visit(line.st, line.ed, reach, [&](int d) {
+      if (searches < kSearchesBeforeTurning) {
+        proposed += grid.CountVisit(line.st, line.ed, reach);
+        if (++searches == kSearchesBeforeTurning && proposed > kCrowdedSearch * searches) considerTurning();
+      }
+      const SegmentGrid& pointGrid = useTurned ? turnedGrid : grid;
+      const TAcadPoint a = useTurned ? frame->Turned(line.st) : line.st;
+      const TAcadPoint b = useTurned ? frame->Turned(line.ed) : line.ed;
+      pointGrid.Visit(a, b, useTurned ? reach + rounding : reach, [&](int d) {
         if (!onLine(at[static_cast<std::size_t>(d)])) return;
         ends.RunsAfter(d, c, [&](const DistinctEnds::Run& r) { runs.push_back(r); });
       });

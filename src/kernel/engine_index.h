@@ -167,6 +167,12 @@ class SegmentGrid {
   void Insert(int item, const TAcadPoint& a, const TAcadPoint& b, double margin);
   // Packs the cell lists into one array for faster visits; nothing may be inserted afterwards.
   void Freeze();
+  // How many registrations Visit would propose for the same segment, once frozen.
+  std::size_t CountVisit(const TAcadPoint& a, const TAcadPoint& b, double margin) const {
+    std::size_t count = 0;
+    ForEachCell(a, b, margin, [&](std::size_t cell) { count += packedStart_[cell + 1] - packedStart_[cell]; });
+    return count;
+  }
 
   // Calls f(item) for each registration in the cells that segment a-b thickened by margin touches; an
   // item may come more than once.

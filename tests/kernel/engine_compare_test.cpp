@@ -314,6 +314,21 @@ TEST(EngineCompareTest, WidestSpanOfARoundTower) {
   }
 }
 
+// Long shadow lines over the crowd of a large round tower's corners: the merge then searches a grid laid
+// along the shadows, which must find the same partners.
+TEST(EngineCompareTest, MergeOfALargeRoundTower) {
+  const LineList model = FlutedTower(800);
+  for (const auto& [T, north] : {std::pair{8.0, 90.0}, {10.25, 27.0}}) {
+    const SunSetup sun = PrepareSun(36.0, 0.0, 0.0, kWinterDeclination, north);
+    ShadowEngine literal(EnginePath::Literal), fast(EnginePath::Fast);
+    literal.BuildShadowLines(model, sun, T, 0.0);
+    fast.WorkLines = literal.WorkLines;
+    literal.MergeCollinear();
+    fast.MergeCollinear();
+    EXPECT_EQ(Difference("merged", literal.WorkLines, fast.WorkLines), "") << "T " << T;
+  }
+}
+
 // One building of many corners: long parallel shadow lines over tiny walls, and crowds of crossings where
 // the shadow grazes the fluted facade.
 TEST(EngineCompareTest, FastMatchesLiteralOnAFlutedTower) {
