@@ -414,15 +414,19 @@ TimeOutlines ShadowEngine::OutlineLoop(double T, const OutlineSink& sink) {
     }
     ++result.outlines;
     if (sink.outline) sink.outline(WorkLines);
-    RemoveInsideEdges();
-    std::size_t before = 0;
-    do {
-      before = OutlineEdges.size();
-      PruneDangling();
-    } while (OutlineEdges.size() > 3 && OutlineEdges.size() != before);
+    ClearTracedOutline();
     if (OutlineEdges.size() < 3) break;
   }
   return result;
+}
+
+void ShadowEngine::ClearTracedOutline() {
+  RemoveInsideEdges();
+  std::size_t before = 0;
+  do {
+    before = OutlineEdges.size();
+    PruneDangling();
+  } while (OutlineEdges.size() > 3 && OutlineEdges.size() != before);
 }
 
 }  // namespace tovi

@@ -91,6 +91,8 @@ class ShadowEngine {
   void MergeCollinearChain();
   void RemoveInsideEdges();
   void PruneDangling();
+  // After an outline is traced: its inside edges go, then dangling edges until none is left to prune.
+  void ClearTracedOutline();
   void RemoveOpposedPairs();
   TAcadPoint NorthmostVertex(double North) const;
   void SortByDistance(const TAcadPoint& From);

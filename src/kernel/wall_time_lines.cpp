@@ -25,12 +25,7 @@ WallTimeShadow WallShadowAt(ShadowEngine& engine, const WallFace& wall, const Li
   if (!MakeKabeLine(engine, wall, facing, sun, T)) return shadow;
   std::size_t previous = engine.OutlineEdges.size() + 1;
   for (;;) {
-    engine.RemoveInsideEdges();
-    std::size_t before = 0;
-    do {
-      before = engine.OutlineEdges.size();
-      engine.PruneDangling();
-    } while (engine.OutlineEdges.size() > 3 && engine.OutlineEdges.size() != before);
+    engine.ClearTracedOutline();
 
     // A failed trace is drawn as far as it went, like an outline.
     bool first = true;
