@@ -59,23 +59,14 @@ bool ReadSunInputs(const Controls& controls, const SharedState& shared, FormStat
   return true;
 }
 
-bool ReadDiagramInputs(const Controls& controls, const SharedState& shared, FormState& form, DiagramInputs& in,
-                       std::string* error) {
-  double deg = 0, min = 0, sec = 0, north = 0, height = 0, T0 = 0, T1 = 0, step = 0, text = 0;
+bool ReadPlaneStudyInputs(const Controls& controls, const SharedState& shared, FormState& form,
+                          PlaneStudyInputs& in, std::string* error) {
+  double deg = 0, min = 0, sec = 0, north = 0, height = 0, T0 = 0, T1 = 0, text = 0;
   if (!Real(controls, "Edit3", deg, error) || !Real(controls, "Edit5", min, error) ||
       !Real(controls, "Edit23", sec, error) || !Real(controls, "Edit12", north, error) ||
       !Real(controls, "Edit4", height, error) || !Real(controls, "Edit2", T0, error) ||
-      !Real(controls, "Edit11", step, error) || !Real(controls, "Edit7", T1, error) ||
-      !Real(controls, "Edit38", text, error) || !CheckSunInputs(deg, min, sec, north, error) ||
-      !CheckStudyHours(T0, T1, error)) {
-    return false;
-  }
-  if (!(step > 0.0)) {
-    if (error) *error = "時間間隔は 0 より大きい値を入力して下さい．";
-    return false;
-  }
-  if ((T1 - T0) / step > kMaxDiagramTimes) {
-    if (error) *error = "時間間隔が小さすぎます．";
+      !Real(controls, "Edit7", T1, error) || !Real(controls, "Edit38", text, error) ||
+      !CheckSunInputs(deg, min, sec, north, error) || !CheckStudyHours(T0, T1, error)) {
     return false;
   }
   form.GB_idodo = deg;
@@ -92,9 +83,31 @@ bool ReadDiagramInputs(const Controls& controls, const SharedState& shared, Form
   in.north = north;
   in.T0 = T0;
   in.T1 = T1;
+  in.textHeight = text;
+  return true;
+}
+
+bool ReadDiagramInputs(const Controls& controls, const SharedState& shared, FormState& form, DiagramInputs& in,
+                       std::string* error) {
+  // The interval is checked before anything is mirrored, so that a refused one leaves the form as it was.
+  double step = 0;
+  FormState read = form;
+  PlaneStudyInputs plane;
+  if (!ReadPlaneStudyInputs(controls, shared, read, plane, error) || !Real(controls, "Edit11", step, error)) {
+    return false;
+  }
+  if (!(step > 0.0)) {
+    if (error) *error = "時間間隔は 0 より大きい値を入力して下さい．";
+    return false;
+  }
+  if ((plane.T1 - plane.T0) / step > kMaxDiagramTimes) {
+    if (error) *error = "時間間隔が小さすぎます．";
+    return false;
+  }
+  form = read;
+  static_cast<PlaneStudyInputs&>(in) = plane;
   in.step = step;
   in.layer = controls.text("Edit27");
-  in.textHeight = text;
   in.timeOnly = controls.checked("CheckBox11");
   return true;
 }

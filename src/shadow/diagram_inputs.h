@@ -29,16 +29,21 @@ bool CheckSunInputs(double deg, double min, double sec, double north, std::strin
 // First and last hour within the sun model's hours; false with a message for the user otherwise.
 bool CheckStudyHours(double T0, double T1, std::string* error);
 
-struct DiagramInputs {
+// What every study on the measurement plane reads first: the sun, the plane and the hours, and the height
+// of its texts.
+struct PlaneStudyInputs {
   SunSetup sun;
   double h = 0.0;      // measurement plane, drawing units (the edit holds metres)
   double north = 0.0;  // true north, degrees
   double T0 = 0.0;
   double T1 = 0.0;
+  double textHeight = 0.0;  // Edit38
+};
+
+struct DiagramInputs : PlaneStudyInputs {
   double step = 0.0;
-  std::string layer;          // Edit27
-  double textHeight = 0.0;    // Edit38
-  bool timeOnly = true;       // CheckBox11
+  std::string layer;     // Edit27
+  bool timeOnly = true;  // CheckBox11
 };
 
 // The sun of a study: latitude (Edit3, Edit5, Edit23), true north (Edit12) and season (RadioGroup1), read
@@ -47,11 +52,16 @@ struct DiagramInputs {
 bool ReadSunInputs(const Controls& controls, const SharedState& shared, FormState& form, SunSetup& sun,
                    double& north, std::string* error);
 
-// Reads latitude, season, north, plane height, times, layer, text height and label form, mirrors them in
-// the GB_ fields and prepares the sun. A number that does not parse, a latitude, north or hour the sun
-// model cannot take, an interval of 0 or less (the time loop would never end) and one so small that the
-// day holds more than kMaxDiagramTimes steps give false with a message for the user; nothing else is
-// touched then.
+// Reads latitude (Edit3, Edit5, Edit23), true north (Edit12), season, plane height (Edit4), first and last
+// hour (Edit2, Edit7) and text height (Edit38), mirrors them in the GB_ fields and prepares the sun. A
+// number that does not parse, or a latitude, north or hour the sun model cannot take, gives false with a
+// message for the user; nothing else is touched then.
+bool ReadPlaneStudyInputs(const Controls& controls, const SharedState& shared, FormState& form,
+                          PlaneStudyInputs& in, std::string* error);
+
+// The plane study's fields, then the interval, layer and label form. Besides ReadPlaneStudyInputs' refusals,
+// an interval of 0 or less (the time loop would never end) and one so small that the day holds more than
+// kMaxDiagramTimes steps give false with a message for the user; nothing else is touched then.
 bool ReadDiagramInputs(const Controls& controls, const SharedState& shared, FormState& form, DiagramInputs& in,
                        std::string* error);
 
