@@ -328,6 +328,7 @@ void Controls::setItems(const std::string& name, std::vector<std::string> items)
   s.items = std::move(items);
   s.itemChecked.assign(s.kind == K::CheckListBox ? s.items.size() : 0, false);
   if (s.itemIndex >= static_cast<int>(s.items.size())) s.itemIndex = -1;
+  if (s.kind == K::ComboBox && s.itemIndex >= 0) s.text = s.items[s.itemIndex];
   Changed(name);
 }
 

@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "form/controls.h"
+#include "form/regulation_presets.h"
 #include "kernel/text_encoding.h"
 
 namespace tovi {
@@ -28,6 +29,7 @@ enum class KeyType {
   Boolean,     // a check box
   ListCheck,   // one item's check mark of a check list box
   ItemIndex,   // a radio group's item index, integer
+  ComboIndex,  // a drop-down list's item index, integer; one outside the list gives the default
   Position,    // an up-down's position, integer
   WrittenOnly  // stored for other readers, never read back
 };
@@ -43,6 +45,7 @@ struct SettingKey {
 
 // The file's keys in the order they are read and written; this order is the file's layout.
 const std::vector<SettingKey>& Keys() {
+  static const std::string zoneDefault = std::to_string(kDefaultPreset);
   static const std::vector<SettingKey> keys = [] {
     std::vector<SettingKey> k = {
         {"Form", "Left", KeyType::Left, "", ""},
@@ -102,6 +105,12 @@ const std::vector<SettingKey>& Keys() {
         {"Layer", "Thatch", KeyType::Text, "Edit35", "TOVI_THATCH"},
         {"Layer", "Tsansya", KeyType::Text, "Edit36", "TOVI_TSANSYA"},
         {"Layer", "Ttateiti", KeyType::Text, "Edit37", "TOVI_TTATEITI"},
+        // The 判定 group. The zone comes before the limits, so that limits typed over a zone's own survive
+        // a restart; choosing the zone again brings the zone's back.
+        {"Hantei", "zone", KeyType::ComboIndex, "ShadowCheckZone", zoneDefault.c_str()},
+        {"Hantei", "hokkaido", KeyType::Boolean, "ShadowCheckHokkaido", "0"},
+        {"Hantei", "t1", KeyType::Text, "ShadowCheckT1", "4.0"},
+        {"Hantei", "t2", KeyType::Text, "ShadowCheckT2", "2.5"},
     };
     k.insert(k.end(), rest.begin(), rest.end());
     return k;
@@ -254,7 +263,15 @@ void ApplySettings(const IniDocument& ini, const ScreenGeometry& screen, Control
         break;
       }
       case KeyType::Text: controls.setText(k.control, stored ? *stored : k.fallback); break;
-      case KeyType::Boolean: controls.setChecked(k.control, boolean()); break;
+      case KeyType::Boolean:
+        controls.setChecked(k.control, boolean());
+        // The zones' items name the hours of the day the box chooses.
+        if (std::strcmp(k.control, "ShadowCheckHokkaido") == 0) {
+          const int zone = controls.itemIndex("ShadowCheckZone");
+          controls.setItems("ShadowCheckZone", PresetItems(controls.checked(k.control)));
+          controls.setItemIndex("ShadowCheckZone", zone);
+        }
+        break;
       case KeyType::ListCheck: controls.setItemChecked(k.control, k.item, boolean()); break;
       case KeyType::ItemIndex:
         controls.setItemIndex(k.control, integer());
@@ -263,6 +280,12 @@ void ApplySettings(const IniDocument& ini, const ScreenGeometry& screen, Control
           controls.setItemIndex("RadioGroup4", controls.itemIndex("RadioGroup2"));
         }
         break;
+      case KeyType::ComboIndex: {
+        const int items = static_cast<int>(controls.items(k.control).size());
+        const int index = integer();
+        controls.setItemIndex(k.control, index >= -1 && index < items ? index : *ParseInteger(k.fallback));
+        break;
+      }
       case KeyType::Position: controls.setPosition(k.control, integer()); break;
       case KeyType::WrittenOnly: break;
     }
@@ -279,6 +302,7 @@ void CollectSettings(const Controls& controls, const FormState& form, IniDocumen
       case KeyType::Boolean: value = controls.checked(k.control) ? "1" : "0"; break;
       case KeyType::ListCheck: value = controls.itemChecked(k.control, k.item) ? "1" : "0"; break;
       case KeyType::ItemIndex:
+      case KeyType::ComboIndex:
       case KeyType::WrittenOnly: value = std::to_string(controls.itemIndex(k.control)); break;
       case KeyType::Position: value = std::to_string(controls.position(k.control)); break;
     }

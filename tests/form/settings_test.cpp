@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "form/controls.h"
+#include "form/regulation_presets.h"
 #include "temp_dir.h"
 
 namespace tovi {
@@ -30,7 +31,7 @@ const std::vector<std::string> kLayout = {
     "Tenku/MojiB",      "Tenku/tateitiB",   "Tenku/IkkatsuA",   "Tenku/IkkatsuB",   "Tenku/Kaiten",
     "Layer/Jikoku",     "Layer/Touji",      "Layer/Hekimen",    "Layer/Hwaku",      "Layer/Htouji",
     "Layer/Nini",       "Layer/Tenku",      "Layer/Tmemori",    "Layer/Thatch",     "Layer/Tsansya",
-    "Layer/Ttateiti"};
+    "Layer/Ttateiti",   "Hantei/zone",      "Hantei/hokkaido",  "Hantei/t1",        "Hantei/t2"};
 
 // The keys of the file as read from its text, section/key, in order.
 std::vector<std::string> KeysOf(const std::string& text) {
@@ -88,15 +89,17 @@ TEST(Settings, RoundTripRestoresEveryStoredControl) {
                          "Edit7",  "Edit11", "Edit17", "Edit15", "Edit19", "Edit20", "Edit21", "Edit24",
                          "Edit25", "Edit13", "Edit18", "Edit22", "Edit8",  "Edit40", "Edit27", "Edit28",
                          "Edit29", "Edit30", "Edit31", "Edit32", "Edit33", "Edit34", "Edit35", "Edit36",
-                         "Edit37"};
+                         "Edit37", "ShadowCheckT1", "ShadowCheckT2"};
   for (const char* name : edits) written.setText(name, std::string("値 ") + name);
   const char* checks[] = {"CheckBox11", "CheckBox8", "CheckBox4", "CheckBox12", "CheckBox3",
-                          "CheckBox5",  "CheckBox9", "CheckBox6", "CheckBox7",  "CheckBox10"};
+                          "CheckBox5",  "CheckBox9", "CheckBox6", "CheckBox7",  "CheckBox10",
+                          "ShadowCheckHokkaido"};
   for (const char* name : checks) written.setChecked(name, !written.checked(name));
   for (int i = 0; i < 14; ++i) written.setItemChecked("CheckListBox1", i, i % 3 == 0);
   const std::pair<const char*, int> radios[] = {
       {"RadioGroup1", 2}, {"RadioGroup3", 0}, {"RadioGroup5", 2}, {"RadioGroup6", 0}, {"RadioGroup2", 1}};
   for (const auto& [name, index] : radios) written.setItemIndex(name, index);
+  written.setItemIndex("ShadowCheckZone", 12);
   written.setPosition("UpDown5", 17);
   ASSERT_TRUE(WriteSettings(dir / "tovi.ini", written, form, nullptr));
 
@@ -110,6 +113,10 @@ TEST(Settings, RoundTripRestoresEveryStoredControl) {
   for (int i = 0; i < 14; ++i) EXPECT_EQ(read.itemChecked("CheckListBox1", i), i % 3 == 0) << i;
   for (const auto& [name, index] : radios) EXPECT_EQ(read.itemIndex(name), index) << name;
   EXPECT_EQ(read.itemIndex("RadioGroup4"), 1);  // follows RadioGroup2
+  EXPECT_EQ(read.itemIndex("ShadowCheckZone"), 12);
+  // The zones name the hours of the day the Hokkaido box chose; the typed limits stay as they were.
+  EXPECT_EQ(read.items("ShadowCheckZone"), PresetItems(true));
+  EXPECT_EQ(read.text("ShadowCheckZone"), PresetItems(true)[12]);
   EXPECT_EQ(read.position("UpDown5"), 17);
   EXPECT_EQ(read.text("Edit9"), "17");
 }
@@ -130,7 +137,7 @@ TEST(Settings, JunkAndUnusableValuesGiveTheDefaults) {
   testing::WriteBytes(dir / "tovi.ini",
                       "garbage line\n=no key\n[Form\nLeft=abc\n[Common]\nkisetsu=2x\nido1\n"
                       "[Touji]\ntyokusen=9999999999\nkankaku=\nchk3=yes\nchk4=FALSE\n"
-                      "[Tenku]\nMenseki= 2 \n\x01\xFF\xFE junk\n");
+                      "[Tenku]\nMenseki= 2 \n\x01\xFF\xFE junk\n[Hantei]\nzone=99\n");
   Controls controls;
   FormState form;
   ASSERT_TRUE(ReadSettings(dir / "tovi.ini", kScreen, controls, form));
@@ -143,6 +150,7 @@ TEST(Settings, JunkAndUnusableValuesGiveTheDefaults) {
   EXPECT_FALSE(controls.itemChecked("CheckListBox1", 4));
   EXPECT_EQ(controls.itemIndex("RadioGroup2"), 2);
   EXPECT_EQ(controls.itemIndex("RadioGroup4"), 2);
+  EXPECT_EQ(controls.itemIndex("ShadowCheckZone"), kDefaultPreset);
 }
 
 TEST(Settings, BooleansAcceptNumbersAndWordsInAnyCase) {
