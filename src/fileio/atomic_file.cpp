@@ -25,7 +25,11 @@ std::filesystem::path FollowLinks(const std::filesystem::path& path) {
   return path;
 }
 
-std::string WriteFileAtomically(const std::filesystem::path& requested, std::string_view bytes) {
+std::string WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+  return WriteFileAtomically(path, std::span<const std::string_view>(&bytes, 1));
+}
+
+std::string WriteFileAtomically(const std::filesystem::path& requested, std::span<const std::string_view> pieces) {
   // Renaming over a link would replace the link by a file; write where it points instead.
   const std::filesystem::path path = FollowLinks(requested);
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
@@ -37,14 +41,15 @@ std::string WriteFileAtomically(const std::filesystem::path& requested, std::str
     ::unlink(tmp.c_str());
     return std::string(std::strerror(err));
   };
-  for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return abandon(errno);
+  for (const std::string_view bytes : pieces)
+    for (std::size_t done = 0; done < bytes.size();) {
+      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return abandon(errno);
+      }
+      done += static_cast<std::size_t>(n);
     }
-    done += static_cast<std::size_t>(n);
-  }
   // mkstemp makes the file private; the file keeps the mode of the one it replaces, or gets the usual one.
   struct stat old {};
   if (::stat(path.c_str(), &old) == 0) {

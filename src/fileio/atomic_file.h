@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,7 @@ std::filesystem::path FollowLinks(const std::filesystem::path& path);
 // is replaced and the link stays; the file keeps its permissions (a new one gets the usual ones).
 // Returns "" on success, else the system's reason. The folder must exist.
 std::string WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+// The same with the bytes given in pieces, written one after the other.
+std::string WriteFileAtomically(const std::filesystem::path& path, std::span<const std::string_view> pieces);
 
 }  // namespace tovi

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "host/dxf_source.h"
 #include "kernel/number_text.h"
@@ -72,6 +73,56 @@ void DxfTextSink::Group(int code, std::string_view value) {
   text_ += newline_;
   text_ += value;
   text_ += newline_;
+  // Made text goes out in pieces of about a megabyte: one string growing to the file's size would be
+  // copied at every doubling.
+  if (text_.size() >= (std::size_t{1} << 20)) Seal();
+}
+
+void DxfTextSink::Seal() {
+  if (text_.empty()) return;
+  out_.made.push_back(std::move(text_));
+  text_ = std::string();
+  out_.pieces.push_back(out_.made.back());
+  lastBorrowed_ = false;
+}
+
+void DxfTextSink::Verbatim(std::string_view bytes) {
+  if (bytes.empty()) return;
+  Seal();
+  // Records that follow one another in the source make one piece.
+  if (lastBorrowed_ && out_.pieces.back().data() + out_.pieces.back().size() == bytes.data()) {
+    out_.pieces.back() = std::string_view(out_.pieces.back().data(), out_.pieces.back().size() + bytes.size());
+    return;
+  }
+  out_.pieces.push_back(bytes);
+  lastBorrowed_ = true;
+}
+
+std::size_t DxfTextSink::Hole() {
+  Seal();
+  out_.pieces.emplace_back();
+  lastBorrowed_ = false;
+  return out_.pieces.size() - 1;
+}
+
+void DxfTextSink::Fill(std::size_t hole, std::string text) {
+  out_.made.push_back(std::move(text));
+  out_.pieces[hole] = out_.made.back();
+}
+
+DxfPieces DxfTextSink::Take() {
+  Seal();
+  lastBorrowed_ = false;
+  return std::exchange(out_, DxfPieces{});
+}
+
+std::string DxfPieces::Joined() const {
+  std::size_t total = 0;
+  for (std::string_view p : pieces) total += p.size();
+  std::string text;
+  text.reserve(total);
+  for (std::string_view p : pieces) text += p;
+  return text;
 }
 
 // ---- entities ----

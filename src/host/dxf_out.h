@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -31,19 +32,36 @@ class GroupSink {
   DxfCodepage codepage_;
 };
 
+// A file's text in pieces, in file order: text made while writing, and ranges of a loaded file's text
+// taken as they stand. A save writes the pieces one after the other, so it neither copies what goes back
+// unchanged nor joins everything into one string first.
+struct DxfPieces {
+  std::deque<std::string> made;  // a deque's elements never move: the views into them stay valid
+  std::vector<std::string_view> pieces;
+  std::string Joined() const;
+};
+
 // The file text: codes right-aligned in three columns as AutoCAD writes them.
 class DxfTextSink final : public GroupSink {
  public:
   DxfTextSink(DxfCodepage codepage, std::string_view newline = "\n") : GroupSink(codepage), newline_(newline) {}
   void Group(int code, std::string_view value) override;
-  // Bytes of whole groups, already in the file's form, copied as they are.
-  void Verbatim(std::string_view bytes) { text_ += bytes; }
-  std::string& Text() { return text_; }
+  // Bytes of whole groups, already in the file's form, taken as they are: they must outlive the pieces
+  // (a loaded file's source text does).
+  void Verbatim(std::string_view bytes);
+  // A place for text that is known only later (see Fill).
+  std::size_t Hole();
+  void Fill(std::size_t hole, std::string text);
+  DxfPieces Take();
   std::string_view Newline() const { return newline_; }
 
  private:
+  void Seal();
+
   std::string newline_;
-  std::string text_;
+  std::string text_;  // made text not yet a piece
+  DxfPieces out_;
+  bool lastBorrowed_ = false;
 };
 
 // Groups collected for merging into groups as read.

@@ -59,7 +59,7 @@ std::string DxfSaveResult::SkippedMessage() const {
 }
 
 std::string WriteDxfString(const Drawing& drawing, const DxfSaveOptions& options) {
-  return Write(drawing, options).text;
+  return Write(drawing, options).text.Joined();
 }
 
 DxfSaveResult SaveDxf(const Drawing& drawing, const std::filesystem::path& path, const DxfSaveOptions& options) {
@@ -79,7 +79,7 @@ DxfSaveResult SaveDxf(const Drawing& drawing, const std::filesystem::path& path,
   }
   ProgressSteps steps(options.progress, EntityCount(drawing));
   const DxfWriteOutput out = Write(drawing, options, &steps);
-  if (const std::string why = WriteFileAtomically(path, out.text); !why.empty()) result.error = SaveFailure(path, why);
+  if (const std::string why = WriteFileAtomically(path, out.text.pieces); !why.empty()) result.error = SaveFailure(path, why);
   result.ok = result.error.empty();
   if (result.ok) steps.Finish();
   result.danglingReferencesSkipped = out.danglingSkipped;

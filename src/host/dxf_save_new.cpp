@@ -40,13 +40,14 @@ class NewWriter {
     modelLayout_ = New();
     paperLayout_ = New();
     // Every handle the body needs is numbered while writing it, so the header's seed is written last.
-    DxfTextSink body(cp_);
-    WriteBody(body);
+    DxfTextSink file(cp_);
+    const std::size_t header = file.Hole();
+    WriteBody(file);
     DxfTextSink head(cp_);
     WriteHeader(head);
+    file.Fill(header, head.Take().Joined());
     DxfWriteOutput out;
-    out.text = std::move(head.Text());
-    out.text += body.Text();
+    out.text = file.Take();
     out.entitiesWritten = static_cast<int>(entities_.size());
     out.danglingSkipped = dangling_;
     return out;

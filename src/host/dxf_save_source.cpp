@@ -4,6 +4,7 @@
 // $HANDSEED upward.
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "host/dxf_tokenizer.h"
@@ -39,10 +40,7 @@ class SourceWriter {
     for (const DxfPart& part : s_.parts) {
       switch (part.kind) {
         case DxfPartKind::Header:
-          chunks_.push_back(std::move(out_.Text()));
-          out_.Text().clear();
-          headerChunk_ = chunks_.size();
-          chunks_.emplace_back();
+          headerHole_ = out_.Hole();
           header_ = part.raw;
           break;
         case DxfPartKind::Tables: WriteTables(); break;
@@ -72,14 +70,10 @@ class SourceWriter {
     if (!wroteBlocks && !newBlocks_.empty()) WriteBlocks();
     if (!wroteEntities) WriteEntities();
     out_.Group(0, "EOF");
-    chunks_.push_back(std::move(out_.Text()));
-    if (headerChunk_ < chunks_.size()) chunks_[headerChunk_] = HeaderText();
+    if (headerHole_) out_.Fill(*headerHole_, HeaderText());
 
     DxfWriteOutput result;
-    std::size_t total = 0;
-    for (const std::string& c : chunks_) total += c.size();
-    result.text.reserve(total);
-    for (const std::string& c : chunks_) result.text += c;
+    result.text = out_.Take();
     result.entitiesWritten = written_;
     result.danglingSkipped = dangling_;
     return result;
@@ -223,7 +217,7 @@ class SourceWriter {
       }
       return true;
     });
-    return std::move(h.Text());
+    return h.Take().Joined();
   }
 
   // ---- tables ----
@@ -401,8 +395,7 @@ class SourceWriter {
   std::string newline_;
   HandleSpace handles_;
   DxfTextSink out_;
-  std::vector<std::string> chunks_;
-  std::size_t headerChunk_ = static_cast<std::size_t>(-1);
+  std::optional<std::size_t> headerHole_;
   RawGroups header_;
   std::vector<Slot> blocks_;
   std::vector<const BlockDef*> newBlocks_;

@@ -11,7 +11,7 @@
 namespace tovi {
 
 struct DxfWriteOutput {
-  std::string text;
+  DxfPieces text;
   int entitiesWritten = 0;
   int danglingSkipped = 0;
 };
