@@ -75,14 +75,13 @@ bool Drawing::HandleTaken(std::uint64_t handle) const {
   return handles_.contains(handle) || otherHandles_.contains(handle) || (source_ && source_->HoldsHandle(handle));
 }
 
-std::string Drawing::AssignHandle(const std::string& wanted) {
-  // A loaded entity keeps its handle unless another holds it already; the number is kept as written
-  // without leading zeros, so lookups by the printed handle match.
-  if (const auto value = ParseHandle(wanted); value && !handles_.contains(*value) && !otherHandles_.contains(*value)) {
-    handleSpace_.KeepAbove(*value);
-    return FormatHandle(*value);
+EntityHandle Drawing::AssignHandle(EntityHandle wanted) {
+  // A loaded entity keeps its handle unless another holds it already.
+  if (const std::uint64_t value = wanted.value(); value && !handles_.contains(value) && !otherHandles_.contains(value)) {
+    handleSpace_.KeepAbove(value);
+    return wanted;
   }
-  return FormatHandle(handleSpace_.Next([this](std::uint64_t h) { return HandleTaken(h); }));
+  return EntityHandle::Of(handleSpace_.Next([this](std::uint64_t h) { return HandleTaken(h); }));
 }
 
 std::string Drawing::NewHandle() {
@@ -150,7 +149,7 @@ ObjectId Drawing::Insert(std::string_view blockName, Entity e, std::optional<Pos
   place(*list, at ? std::optional(at->modelled) : std::nullopt);
   place(*order, at ? std::optional(at->order) : std::nullopt);
   if (!blockName.empty()) owners_[id] = MutableBlock(blockName)->name;
-  if (const auto h = ParseHandle(e.handle)) handles_[*h] = id;
+  if (!e.handle.empty()) handles_.Set(e.handle.value(), id);
   StoreEntity(std::move(e));
   Record([id](Drawing& d) { d.DeleteEntity(id); });
   if (recording_ && !replaying_ && undoDepth_ > 0) fresh_ = id;
@@ -164,7 +163,7 @@ ObjectId Drawing::InsertKept(std::string_view blockName, ObjectId id, Kept kept,
   order->insert(at && at->order <= order->size() ? order->begin() + static_cast<std::ptrdiff_t>(at->order) : order->end(),
                 id);
   if (!blockName.empty()) owners_[id] = MutableBlock(blockName)->name;
-  if (kept.handle != 0) handles_.emplace(kept.handle, id);
+  if (kept.handle != 0) handles_.Add(kept.handle, id);
   kept_[id] = kept;
   Record([id](Drawing& d) { d.DeleteEntity(id); });
   return id;
@@ -221,7 +220,7 @@ bool Drawing::DeleteEntity(ObjectId id) {
     const Kept old = kept->second;
     kept_.erase(kept);
     owners_.erase(id);
-    if (const auto h = handles_.find(old.handle); h != handles_.end() && h->second == id) handles_.erase(h);
+    if (handles_.Find(old.handle) == id) handles_.Erase(old.handle);
     Record([owner, at, id, old](Drawing& d) { d.InsertKept(owner, id, old, at); });
     return true;
   }
@@ -230,7 +229,7 @@ bool Drawing::DeleteEntity(ObjectId id) {
   const Position at = Remove(owner, id);
   Entity old = TakeEntity(id);
   owners_.erase(id);
-  if (const auto h = ParseHandle(old.handle)) handles_.erase(*h);
+  if (!old.handle.empty()) handles_.Erase(old.handle.value());
   Record([owner, at, old = std::move(old)](Drawing& d) { d.Insert(owner, old, at); });
   Notify(ChangeKind::EntityDeleted, id);
   return true;
@@ -243,12 +242,12 @@ bool Drawing::ModifyEntity(ObjectId id, const std::function<void(Entity&)>& chan
     // Changed in place: no copy, and no record (see fresh_).
     Entity& e = *current;
     const ObjectId keptId = e.id;
-    std::string keptHandle = e.handle;
+    const EntityHandle keptHandle = e.handle;
     const std::uint64_t keptSequence = e.sequence;
     auto keptRaw = std::move(e.raw);
     change(e);
     e.id = keptId;
-    e.handle = std::move(keptHandle);
+    e.handle = keptHandle;
     e.sequence = keptSequence;
     e.raw = std::move(keptRaw);
     e.raw.edited = !e.raw.empty();
@@ -280,8 +279,7 @@ const Entity* Drawing::Find(ObjectId id) const { return Slot(id); }
 const Entity* Drawing::FindByHandle(std::string_view handle) const {
   const auto value = ParseHandle(handle);
   if (!value) return nullptr;
-  const auto it = handles_.find(*value);
-  return it == handles_.end() ? nullptr : Find(it->second);
+  return Find(handles_.Find(*value));
 }
 
 std::string Drawing::OwnerBlock(ObjectId id) const {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/entity.h"
+#include "host/handle_index.h"
 
 namespace tovi {
 
@@ -264,7 +265,7 @@ class Drawing {
   void Record(UndoAction inverse);
   void Notify(ChangeKind kind, ObjectId id = kNoObject);
   void Restore(ObjectId id, const Entity& old);
-  std::string AssignHandle(const std::string& wanted);
+  EntityHandle AssignHandle(EntityHandle wanted);
   Layer* MutableLayer(std::string_view name);
   BlockDef* MutableBlock(std::string_view name);
 
@@ -282,7 +283,7 @@ class Drawing {
   std::uint32_t slotsUsed_ = 0;  // slots handed out, free ones included
   std::unordered_map<ObjectId, Kept> kept_;
   std::map<ObjectId, std::string> owners_;  // block name for block entities; absent for model space
-  std::unordered_map<std::uint64_t, ObjectId> handles_;  // handle -> entity id (modelled or kept)
+  HandleIndex handles_;  // handle -> entity id (modelled or kept)
   std::unordered_set<std::uint64_t> otherHandles_;      // handles of non-entity objects, kept out of reuse
   std::vector<ObjectId> modelSpace_;
   std::vector<ObjectId> modelOrder_;

@@ -146,7 +146,7 @@ std::vector<ObjectId> Drawing::Explode(ObjectId insertId) {
     const Entity* source = Find(member);
     if (!source) continue;
     Entity copy = *source;
-    copy.handle.clear();
+    copy.handle = {};
     TransformEntity(copy, t);
     const ObjectId id = AddEntityToBlock(owner, std::move(copy));
     if (id != kNoObject) created.push_back(id);

@@ -340,7 +340,7 @@ class NewWriter {
 
   void WriteEntity(GroupSink& o, const Entity& e, const std::string& owner) {
     if (steps_) steps_->Step();
-    const std::string handle = e.handle.empty() ? New() : e.handle;
+    const std::string handle = e.handle.empty() ? New() : e.handle.str();
     WriteEntityGroups(o, e, handle, owner, [this] { return New(); });
   }
 

@@ -371,9 +371,9 @@ class SourceWriter {
     if (modelSpace) ++written_;
     const NewHandleFn fresh = [this] { return New(); };
     if (e->raw.empty()) {
-      WriteEntityGroups(out_, *e, e->handle, owner, fresh);
+      WriteEntityGroups(out_, *e, e->handle.str(), owner, fresh);
     } else if (e->raw.edited || !SameHandle(*e)) {
-      WriteMergedEntity(out_, *e, s_.Bytes(e->raw), s_.lineEnd, e->handle, fresh);
+      WriteMergedEntity(out_, *e, s_.Bytes(e->raw), s_.lineEnd, e->handle.str(), fresh);
     } else {
       Copy(e->raw);
     }
@@ -386,7 +386,7 @@ class SourceWriter {
       if (code == 5) read = ParseHandle(value);
       return code != 5 && code != 100;
     });
-    return read && read == ParseHandle(e.handle);
+    return read && *read == e.handle.value();
   }
 
   const Drawing& d_;

@@ -5,7 +5,13 @@
 #include <cstddef>
 #include <utility>
 
+#include "host/dxf_source.h"
+
 namespace tovi {
+
+EntityHandle::EntityHandle(std::string_view text) : value_(ParseHandle(text).value_or(0)) {}
+
+std::string EntityHandle::str() const { return value_ ? FormatHandle(value_) : std::string(); }
 
 const char* ObjectNameOf(EntityKind kind) {
   switch (kind) {

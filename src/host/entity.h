@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,6 +99,36 @@ class FaceCorners {
   std::unique_ptr<Points> points_;
 };
 
+// An entity's handle: a number, written as upper-case hex. 0, written "", means none (yet).
+class EntityHandle {
+ public:
+  EntityHandle() = default;
+  // Text that is no handle (empty, not hex, 0) gives none.
+  EntityHandle(std::string_view text);
+  EntityHandle(const std::string& text) : EntityHandle(std::string_view(text)) {}
+  EntityHandle(const char* text) : EntityHandle(std::string_view(text)) {}
+  static EntityHandle Of(std::uint64_t value) {
+    EntityHandle h;
+    h.value_ = value;
+    return h;
+  }
+
+  std::uint64_t value() const { return value_; }
+  bool empty() const { return value_ == 0; }
+  std::string str() const;
+  operator std::string() const { return str(); }
+
+  friend bool operator==(const EntityHandle&, const EntityHandle&) = default;
+  friend bool operator==(const EntityHandle& h, const std::string& text) { return h.str() == text; }
+  friend bool operator==(const EntityHandle& h, const char* text) { return h.str() == text; }
+  friend std::string operator+(const std::string& a, const EntityHandle& h) { return a + h.str(); }
+  friend std::string operator+(const char* a, const EntityHandle& h) { return a + h.str(); }
+  friend std::ostream& operator<<(std::ostream& os, const EntityHandle& h) { return os << h.str(); }
+
+ private:
+  std::uint64_t value_ = 0;
+};
+
 // The names an entity starts with, made once.
 const InternedName& DefaultLayerName();     // "0"
 const InternedName& DefaultLinetypeName();  // "BYLAYER"
@@ -108,7 +139,7 @@ struct Entity {
 
   // Given by the drawing when the entity is added; a caller's values are replaced.
   ObjectId id = kNoObject;
-  std::string handle;         // upper-case hex
+  EntityHandle handle;
   std::uint64_t sequence = 0;  // creation order within the drawing, 1 for the first
 
   // Common properties.

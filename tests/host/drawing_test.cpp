@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <random>
 
 #include "host/drawing.h"
 #include "host/linetypes.h"
@@ -230,6 +232,38 @@ INSTANTIATE_TEST_SUITE_P(
                  {{{0, 0, 0}, 0}, {{0, 10, 0}, 0}, {{10, 10, 0}, 0}, {{10, 0, 0}, -1}}, 100.0 + kPi * 12.5},
         AreaCase{"Disc", {{{0, 0, 0}, 1}, {{2, 0, 0}, 1}}, kPi}),
     [](const testing::TestParamInfo<AreaCase>& p) { return std::string(p.param.name); });
+
+// Handles that come in rising order, out of order, again after erasing, and merged in bulk: the index
+// answers as a plain map does.
+TEST(HandleIndex, AgreesWithAMapWhateverTheOrder) {
+  std::mt19937_64 random(17);
+  HandleIndex index;
+  std::map<std::uint64_t, std::uint64_t> expected;
+  std::uint64_t rising = 0x100;
+  for (int step = 0; step < 20000; ++step) {
+    const int what = static_cast<int>(random() % 10);
+    const std::uint64_t any = 1 + random() % (rising + 50);
+    if (what < 5) {
+      rising += 1 + random() % 3;
+      index.Set(rising, step + 1);
+      expected[rising] = step + 1;
+    } else if (what < 7) {
+      index.Set(any, step + 1);
+      expected[any] = step + 1;
+    } else if (what < 8) {
+      index.Add(any, step + 1);
+      expected.emplace(any, step + 1);
+    } else {
+      index.Erase(any);
+      expected.erase(any);
+    }
+    if (step % 1000 == 999)
+      for (std::uint64_t h = 1; h <= rising + 60; ++h) {
+        const auto it = expected.find(h);
+        ASSERT_EQ(index.Find(h), it == expected.end() ? 0 : it->second) << "handle " << h << " after step " << step;
+      }
+  }
+}
 
 }  // namespace
 }  // namespace tovi
