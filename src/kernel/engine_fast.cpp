@@ -814,7 +814,9 @@ double ShadowEngine::MaxSpanFast() const {
   FarTree& tree = scratch.farTree;
   tree.Build(ends, survivors);
   for (std::size_t i : survivors) {
-    tree.ForFar(ends[i].p, slackened, [&](std::size_t j) {
+    // Pairs nearer than the widest found so far cannot change the answer either (with the same slack).
+    const double reach = std::max(slackened, best * (1.0 - 1e-9) - RoundingAllowance(magnitude));
+    tree.ForFar(ends[i].p, reach, [&](std::size_t j) {
       if (ends[i].line != ends[j].line) best = std::max(best, Distance2D(ends[i].p, ends[j].p));
     });
   }
