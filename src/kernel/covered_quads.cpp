@@ -5,6 +5,14 @@
 
 namespace tovi {
 
+namespace {
+
+double Cross(const TAcadPoint& o, const TAcadPoint& a, const TAcadPoint& b) {
+  return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+}  // namespace
+
 void CoveredQuads::Clear() {
   corners_.clear();
   quads_.clear();
@@ -15,20 +23,18 @@ void CoveredQuads::Clear() {
 
 void CoveredQuads::Add(const TAcadPoint& a, const TAcadPoint& b, const TAcadPoint& c, const TAcadPoint& d) {
   const TAcadPoint v[4] = {a, b, c, d};
-  double ex[4], ey[4], len2[4];
-  for (int k = 0; k < 4; ++k) {
-    ex[k] = v[(k + 1) % 4].x - v[k].x;
-    ey[k] = v[(k + 1) % 4].y - v[k].y;
-    len2[k] = ex[k] * ex[k] + ey[k] * ey[k];
-    // A side of no length (an end on the plane), or not a finite number.
-    if (!(len2[k] > 0.0) || !std::isfinite(len2[k]) || !std::isfinite(v[k].x) || !std::isfinite(v[k].y)) return;
+  for (const TAcadPoint& p : v) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
   }
   // Every corner must turn the same way, clearly: a sliver or a fold holds nothing worth the risk.
   int sign = 0;
   for (int k = 0; k < 4; ++k) {
-    const int l = (k + 1) % 4;
-    const double turn = ex[k] * ey[l] - ey[k] * ex[l];
-    if (!(turn * turn > 1e-12 * len2[k] * len2[l])) return;
+    const TAcadPoint& o = v[k];
+    const TAcadPoint& p = v[(k + 1) % 4];
+    const TAcadPoint& q = v[(k + 2) % 4];
+    const double turn = Cross(o, p, q);
+    const double scale = Distance2D(o, p) * Distance2D(p, q);
+    if (!(std::fabs(turn) > 1e-6 * scale) || !(scale > 0.0)) return;
     const int s = turn > 0.0 ? 1 : -1;
     if (sign != 0 && s != sign) return;
     sign = s;
@@ -49,23 +55,16 @@ void CoveredQuads::Freeze(double margin) {
   double longest = 0.0;
   cos_ = 1.0;
   sin_ = 0.0;
-  std::size_t longestAt = 0;
   for (std::size_t at = 0; at < corners_.size(); ++at) {
     const TAcadPoint& p = corners_[at];
     const TAcadPoint& q = corners_[at % 4 == 3 ? at - 3 : at + 1];
     magnitude = std::max({magnitude, std::fabs(p.x), std::fabs(p.y)});
-    const double len2 = (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y);
-    if (len2 > longest) {
-      longest = len2;
-      longestAt = at;
+    const double len = Distance2D(p, q);
+    if (len > longest) {
+      longest = len;
+      cos_ = (q.x - p.x) / len;
+      sin_ = (q.y - p.y) / len;
     }
-  }
-  if (longest > 0.0) {
-    const TAcadPoint& p = corners_[longestAt];
-    const TAcadPoint& q = corners_[longestAt % 4 == 3 ? longestAt - 3 : longestAt + 1];
-    const double len = std::sqrt(longest);
-    cos_ = (q.x - p.x) / len;
-    sin_ = (q.y - p.y) / len;
   }
   const double m = margin + 1e-9 * magnitude;
   double sumU = 0.0, sumV = 0.0;
@@ -74,17 +73,15 @@ void CoveredQuads::Freeze(double margin) {
     Quad q{};
     // A disc of the margin round a held point fits inside the quadrilateral, so inside its box in any frame;
     // a point the turn's rounding puts just outside is merely not held.
-    const double u[4] = {U(v[0]), U(v[1]), U(v[2]), U(v[3])};
-    const double w[4] = {V(v[0]), V(v[1]), V(v[2]), V(v[3])};
-    q.umin = std::min({u[0], u[1], u[2], u[3]}) + m;
-    q.vmin = std::min({w[0], w[1], w[2], w[3]}) + m;
-    q.umax = std::max({u[0], u[1], u[2], u[3]}) - m;
-    q.vmax = std::max({w[0], w[1], w[2], w[3]}) - m;
+    q.umin = std::min({U(v[0]), U(v[1]), U(v[2]), U(v[3])}) + m;
+    q.vmin = std::min({V(v[0]), V(v[1]), V(v[2]), V(v[3])}) + m;
+    q.umax = std::max({U(v[0]), U(v[1]), U(v[2]), U(v[3])}) - m;
+    q.vmax = std::max({V(v[0]), V(v[1]), V(v[2]), V(v[3])}) - m;
     if (!(q.umin < q.umax && q.vmin < q.vmax)) continue;
     for (int k = 0; k < 4; ++k) {
       const TAcadPoint& s = v[k];
       const TAcadPoint& e = v[(k + 1) % 4];
-      const double len = std::sqrt((e.x - s.x) * (e.x - s.x) + (e.y - s.y) * (e.y - s.y));
+      const double len = Distance2D(s, e);
       q.nx[k] = -(e.y - s.y) / len;
       q.ny[k] = (e.x - s.x) / len;
       q.c[k] = q.nx[k] * s.x + q.ny[k] * s.y + m;
@@ -108,11 +105,6 @@ void CoveredQuads::Freeze(double margin) {
   // or the registrations grow out of bounds.
   double cu = std::max({sumU / n, w / 4096.0, 1e-300});
   double cv = std::max({sumV / n, h / 4096.0, 1e-300});
-  const double crowd = (w / cu + 1.0) * (h / cv + 1.0) / (4.0 * n + 16.0);
-  if (crowd > 1.0) {
-    cu *= std::sqrt(crowd);
-    cv *= std::sqrt(crowd);
-  }
   for (;;) {
     const double cols = std::floor(w / cu) + 1.0, rows = std::floor(h / cv) + 1.0;
     double registrations = 0.0;
@@ -125,8 +117,8 @@ void CoveredQuads::Freeze(double margin) {
       ny_ = static_cast<std::size_t>(rows);
       break;
     }
-    cu *= 1.5;
-    cv *= 1.5;
+    cu *= 1.25;
+    cv *= 1.25;
   }
   u0_ = umin;
   v0_ = vmin;

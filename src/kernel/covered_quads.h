@@ -14,7 +14,6 @@ namespace tovi {
 class CoveredQuads {
  public:
   void Clear();
-  void Reserve(std::size_t quads) { corners_.reserve(4 * quads); }
   // Corners in order round the quadrilateral. Degenerate, non-convex or non-finite ones are passed over.
   void Add(const TAcadPoint& a, const TAcadPoint& b, const TAcadPoint& c, const TAcadPoint& d);
   // Indexes what was added; `margin` is the least distance from every side a held point keeps, enlarged by

@@ -935,7 +935,6 @@ void ShadowEngine::CollectCoveredQuads() {
   covered.Clear();
   // The soup holds every reference line's plan line first, then its shadow and its two ends' shadows.
   const std::size_t n = WorkLines.size() / 4;
-  covered.Reserve(n);
   for (std::size_t k = 0; k < n; ++k) {
     const TLineEnt& plan = WorkLines[k];
     const TLineEnt& shadow = WorkLines[n + 3 * k];
