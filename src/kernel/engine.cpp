@@ -383,7 +383,6 @@ bool ShadowEngine::ShadowOutlineAt(const LineList& ReferenceLines, const SunSetu
 TimeOutlines ShadowEngine::TraceTimeOutlines(const LineList& ReferenceLines, const SunSetup& sun, double h, double T,
                                              const OutlineSink& sink) {
   BuildShadowLines(ReferenceLines, sun, T, h);
-  if (path == EnginePath::Fast) CollectCoveredQuads();
   MergeCollinear();
   span = MaxSpan() * 1000.0;
   OutlineEdges.clear();

@@ -131,9 +131,6 @@ class ShadowEngine {
   void RemoveOpposedPairsFast();
   // Appends the pieces of line i between consecutive points of the sorted list.
   void EmitSplitPieces(const TLineEnt& line);
-  // The wall quadrilaterals of the soup just built (footprint, shadow and the two vertical edges' shadows
-  // of one reference line), for the split of this time to leave out pieces deep inside one of them.
-  void CollectCoveredQuads();
   // The walk; with `edges`, candidates come from its index instead of a scan of every edge. The marks are
   // cleared first unless the caller knows that none is set.
   bool TraceWith(bool MergeChain, const ShrinkingEdgeSet* edges, bool marksClear = false);

@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "kernel/covered_quads.h"
 #include "kernel/engine.h"
 #include "kernel/engine_index.h"
 #include "kernel/engine_internal.h"
@@ -562,10 +561,6 @@ struct FastScratch {
   LargeVector<std::size_t> alive, near;
   PointMemo memo;
   OutlineLocator locator;
-  // Pieces deep inside these are left out by the next split, and only by that one.
-  CoveredQuads covered;
-  bool coverArmed = false;
-  LargeVector<char> held;
 };
 
 ScratchHolder::ScratchHolder() = default;
@@ -580,10 +575,6 @@ FastScratch& ScratchHolder::Get() const {
 // The merge's plan grid is judged after this many searches; above this many points proposed per search
 // on average, the turned grid is built (a district proposes about 3, a round building of 300 corners 7-9,
 // of 10,000 corners 28-51).
-// How deep inside a wall quadrilateral a piece must lie to be left out of the split (drawing units): a
-// hundred times the collinear offset, which bounds how far the merge moves the sides of the quadrilateral.
-constexpr double kCoverMargin = 100.0 * kCollinearOffset;
-
 constexpr std::size_t kSearchesBeforeTurning = 64;
 constexpr std::size_t kCrowdedSearch = 8;
 
@@ -864,24 +855,21 @@ void ShadowEngine::SplitAtCrossingsFast() {
   CandidateSet& candidates = scratch.candidates;
   candidates.Reset(n);
   std::vector<SplitHit>& hits = scratch.hits;
-  // Lines deep inside a wall quadrilateral are left out: none of their pieces can be on an outer outline, and
-  // the other lines still meet them, so that every piece left keeps the end points the whole split gives it.
-  LargeVector<char>& held = scratch.held;
-  held.assign(n, 0);
-  if (scratch.coverArmed && !scratch.covered.empty()) {
-    for (std::size_t i = 0; i < n; ++i) held[i] = scratch.covered.Holds(WorkLines[i].st, WorkLines[i].ed);
-  }
-  scratch.coverArmed = false;
   const std::size_t already = OutlineEdges.size();
   OutlineEdges.reserve(already + 4 * n);
   LoopProgress bar(progress, n);
   for (std::size_t i = 0; i < n; ++i) {
     bar.Done(i);
-    const bool heldI = held[i] != 0;
     candidates.Begin();
     grid.Visit(framed[i].a, framed[i].b, rounding, [&](int j) {
-      if (static_cast<std::size_t>(j) > i && !(heldI && held[static_cast<std::size_t>(j)])) candidates.Add(j);
+      if (static_cast<std::size_t>(j) > i) candidates.Add(j);
     });
+    points.clear();
+    points.push_back(WorkLines[i].st);
+    // In increasing j as the literal loop meets them: the sort keeps some ties in this order.
+    for (int w = waitHead[i]; w >= 0; w = waitingNext[static_cast<std::size_t>(w)]) {
+      points.push_back(waiting[static_cast<std::size_t>(w)]);
+    }
     // Crossings are pure functions of the pair, so only the few that exist need putting in order of j.
     hits.clear();
     for (int j : candidates.Items()) {
@@ -901,9 +889,11 @@ void ShadowEngine::SplitAtCrossingsFast() {
     }
     for (const SplitHit& hit : hits) {
       const std::size_t o = static_cast<std::size_t>(hit.j);
-      if (held[o]) continue;
+      const TAcadPoint& onI = hit.onI;
+      const TAcadPoint& onJ = hit.onJ;
+      points.push_back(onI);
       const int w = static_cast<int>(waiting.size());
-      waiting.push_back(hit.onJ);
+      waiting.push_back(onJ);
       waitingNext.push_back(-1);
       if (waitTail[o] >= 0) {
         waitingNext[static_cast<std::size_t>(waitTail[o])] = w;
@@ -912,14 +902,6 @@ void ShadowEngine::SplitAtCrossingsFast() {
       }
       waitTail[o] = w;
     }
-    if (heldI) continue;
-    points.clear();
-    points.push_back(WorkLines[i].st);
-    // In increasing j as the literal loop meets them: the sort keeps some ties in this order.
-    for (int w = waitHead[i]; w >= 0; w = waitingNext[static_cast<std::size_t>(w)]) {
-      points.push_back(waiting[static_cast<std::size_t>(w)]);
-    }
-    for (const SplitHit& hit : hits) points.push_back(hit.onI);
     points.push_back(WorkLines[i].ed);
     if (OutlineEdges.size() + points.size() > OutlineEdges.capacity()) {
       // Crowds of crossings (a shadow grazing a fluted wall).
@@ -927,21 +909,6 @@ void ShadowEngine::SplitAtCrossingsFast() {
     }
     EmitSplitPieces(WorkLines[i]);
   }
-}
-
-void ShadowEngine::CollectCoveredQuads() {
-  FastScratch& scratch = scratch_.Get();
-  CoveredQuads& covered = scratch.covered;
-  covered.Clear();
-  // The soup holds every reference line's plan line first, then its shadow and its two ends' shadows.
-  const std::size_t n = WorkLines.size() / 4;
-  for (std::size_t k = 0; k < n; ++k) {
-    const TLineEnt& plan = WorkLines[k];
-    const TLineEnt& shadow = WorkLines[n + 3 * k];
-    covered.Add(plan.st, plan.ed, shadow.ed, shadow.st);
-  }
-  covered.Freeze(kCoverMargin);
-  scratch.coverArmed = true;
 }
 
 namespace {

@@ -329,43 +329,6 @@ TEST(EngineCompareTest, MergeOfALargeRoundTower) {
   }
 }
 
-// A small low building beside the shadow edge of a tall one (the shadow of one of its vertical edges), on
-// either side of it and straddling it, at distances a hair either side of a millimetre and further in: the
-// fast path leaves out lines deep inside a wall's shadow, and the outlines must not show it.
-TEST(EngineCompareTest, FastMatchesLiteralBesideAShadowEdge) {
-  Study s;
-  s.sun = PrepareSun(36.0, 0.0, 0.0, kWinterDeclination, 90.0);
-  s.T = 9.0;
-  LineList tall;
-  AddPrism(tall, Box(0.0, 0.0, 10000.0, 10000.0), 0.0, 30000.0);
-  ShadowEngine soup;
-  soup.BuildShadowLines(tall, s.sun, s.T, 0.0);
-  const std::size_t n = tall.size();
-  int edges = 0;
-  for (std::size_t k = 0; k < n; ++k) {
-    // From the shadow of a roof edge's start to its foot (the verticals, which have no plan length, repeat them).
-    const TLineEnt& edge = soup.WorkLines[n + 3 * k + 1];
-    const double length = Distance2D(edge.st, edge.ed);
-    if (length < 1000.0 || Distance2D(soup.WorkLines[k].st, soup.WorkLines[k].ed) == 0.0) continue;
-    ++edges;
-    const double ux = (edge.ed.x - edge.st.x) / length, uy = (edge.ed.y - edge.st.y) / length;
-    for (const double side : {1.0, -1.0}) {
-      const double nx = -uy * side, ny = ux * side;
-      for (const double d : {0.5, 0.99, 1.01, 1.5, 40.0, -150.0}) {
-        const double px = (edge.st.x + edge.ed.x) / 2.0 + nx * d, py = (edge.st.y + edge.ed.y) / 2.0 + ny * d;
-        const Footprint low = {{px, py}, {px + ux * 300.0, py + uy * 300.0},
-                               {px + ux * 300.0 + nx * 300.0, py + uy * 300.0 + ny * 300.0},
-                               {px + nx * 300.0, py + ny * 300.0}};
-        s.model = tall;
-        AddPrism(s.model, low, 0.0, 1000.0);
-        s.text = "edge " + std::to_string(k) + ", side " + std::to_string(side) + ", distance " + std::to_string(d);
-        EXPECT_EQ(Compare(s), "") << s.text << "\n" << CompareSteps(s);
-      }
-    }
-  }
-  EXPECT_EQ(edges, 4);
-}
-
 // One building of many corners: long parallel shadow lines over tiny walls, and crowds of crossings where
 // the shadow grazes the fluted facade.
 TEST(EngineCompareTest, FastMatchesLiteralOnAFlutedTower) {
