@@ -57,7 +57,7 @@ QPen PenFor(const Context& ctx, int aci, const std::vector<double>& pattern, dou
 
 // Anchor, direction and stretch of a text line as the alignment codes place it.
 void PaintText(const Context& ctx, const Entity& e, const QTransform& toScreen, const QPen& pen) {
-  const double height = e.height > 0 ? e.height : 1.0;
+  const double height = e.height() > 0 ? e.height() : 1.0;
   const double pixelsPerUnit = std::sqrt(std::abs(toScreen.determinant()));
   if (height * pixelsPerUnit < kMinTextPixels || e.text.empty()) return;
   const QFont font = CadTextFont();
@@ -71,12 +71,12 @@ void PaintText(const Context& ctx, const Entity& e, const QTransform& toScreen, 
   QPointF anchor(e.position.x, e.position.y);
   double rotation = e.rotation;
   // Font units to drawing units along and across the baseline.
-  double xs = k * (e.widthFactor > 0 ? e.widthFactor : 1.0);
+  double xs = k * (e.widthFactor() > 0 ? e.widthFactor() : 1.0);
   double ys = k;
   double dx = 0;  // offset in font units before scaling
   double dy = 0;  // baseline offset in font units, y down
   const bool plain = e.hAlign == TextHAlign::Left && e.vAlign == TextVAlign::Baseline;
-  if (!plain) anchor = QPointF(e.alignmentPoint.x, e.alignmentPoint.y);
+  if (!plain) anchor = QPointF(e.alignmentPoint().x, e.alignmentPoint().y);
   switch (e.hAlign) {
     case TextHAlign::Left: break;
     case TextHAlign::Center: dx = -widest / 2; break;
@@ -86,7 +86,7 @@ void PaintText(const Context& ctx, const Entity& e, const QTransform& toScreen, 
     case TextHAlign::Fit: {
       // The text fills the baseline from the first to the second point (Aligned keeps its proportions).
       const QPointF a(e.position.x, e.position.y);
-      const QPointF b(e.alignmentPoint.x, e.alignmentPoint.y);
+      const QPointF b(e.alignmentPoint().x, e.alignmentPoint().y);
       const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
       anchor = a;
       if (length > 0 && widest > 0) {
@@ -108,7 +108,7 @@ void PaintText(const Context& ctx, const Entity& e, const QTransform& toScreen, 
   QTransform local;
   local.translate(anchor.x(), anchor.y());
   local.rotateRadians(rotation);
-  local.shear(std::tan(e.obliqueAngle), 0);
+  local.shear(std::tan(e.obliqueAngle()), 0);
   local.scale(xs, -ys);  // font y grows downwards, the world's upwards
   ctx.painter.save();
   ctx.painter.setTransform(local * toScreen);
@@ -126,12 +126,12 @@ void PaintEntity(const Context& ctx, const Entity& e, const QTransform& toScreen
 
 void PaintInsert(const Context& ctx, const Entity& e, const QTransform& toScreen, const Inherited& inherited,
                  bool highlight, int depth) {
-  const BlockDef* block = ctx.drawing.FindBlock(e.blockName);
+  const BlockDef* block = ctx.drawing.FindBlock(e.blockName());
   if (block == nullptr || depth >= kMaxBlockDepth || !ctx.budget.Take()) return;
   QTransform local;
   local.translate(e.position.x, e.position.y);
   local.rotateRadians(e.rotation);
-  local.scale(e.scale.x, e.scale.y);
+  local.scale(e.scale().x, e.scale().y);
   local.translate(-block->base.x, -block->base.y);
   Inherited inner;
   inner.color = ResolveColor(ctx.drawing, e, inherited);

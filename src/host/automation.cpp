@@ -190,16 +190,16 @@ double AcadEntity::Radius() const { return Expect({EntityKind::Circle, EntityKin
 
 double AcadEntity::StartAngle() const {
   const Entity& e = Expect({EntityKind::Arc, EntityKind::Ellipse}, "StartAngle");
-  return e.kind == EntityKind::Ellipse ? EllipseAngle(e.startAngle, e.ratio) : e.startAngle;
+  return e.kind == EntityKind::Ellipse ? EllipseAngle(e.startAngle, e.ratio()) : e.startAngle;
 }
 
 double AcadEntity::EndAngle() const {
   const Entity& e = Expect({EntityKind::Arc, EntityKind::Ellipse}, "EndAngle");
-  return e.kind == EntityKind::Ellipse ? EllipseAngle(e.endAngle, e.ratio) : e.endAngle;
+  return e.kind == EntityKind::Ellipse ? EllipseAngle(e.endAngle, e.ratio()) : e.endAngle;
 }
 
-TAcadPoint AcadEntity::MajorAxis() const { return Expect({EntityKind::Ellipse}, "MajorAxis").majorAxis; }
-double AcadEntity::RadiusRatio() const { return Expect({EntityKind::Ellipse}, "RadiusRatio").ratio; }
+TAcadPoint AcadEntity::MajorAxis() const { return Expect({EntityKind::Ellipse}, "MajorAxis").majorAxis(); }
+double AcadEntity::RadiusRatio() const { return Expect({EntityKind::Ellipse}, "RadiusRatio").ratio(); }
 
 std::vector<double> AcadEntity::Coordinates() const {
   const Entity& e = Expect({EntityKind::LwPolyline, EntityKind::Polyline2d, EntityKind::Polyline3d}, "Coordinates");
@@ -272,12 +272,12 @@ TAcadPoint AcadEntity::InsertionPoint() const {
   return WorldOf(e.position, e.normal);
 }
 
-double AcadEntity::ScaleFactor() const { return Expect({EntityKind::Text}, "ScaleFactor").widthFactor; }
+double AcadEntity::ScaleFactor() const { return Expect({EntityKind::Text}, "ScaleFactor").widthFactor(); }
 
 void AcadEntity::SetScaleFactor(double factor) {
   Expect({EntityKind::Text}, "ScaleFactor");
   if (!(factor > 0.0)) throw AutomationError("幅係数は正の数です");
-  ModifyText([&](Entity& e) { e.widthFactor = factor; });
+  ModifyText([&](Entity& e) { e.widthFactor() = factor; });
 }
 
 int AcadEntity::HorizontalAlignment() const {
@@ -292,7 +292,7 @@ void AcadEntity::SetHorizontalAlignment(int alignment) {
   const bool wasDefault = cur.hAlign == TextHAlign::Left && cur.vAlign == TextVAlign::Baseline;
   ModifyText([&](Entity& e) {
     e.hAlign = static_cast<TextHAlign>(alignment);
-    if (wasDefault) e.alignmentPoint = e.position;
+    if (wasDefault) e.alignmentPoint() = e.position;
   });
 }
 
@@ -306,21 +306,21 @@ void AcadEntity::SetVerticalAlignment(int alignment) {
   const bool wasDefault = cur.hAlign == TextHAlign::Left && cur.vAlign == TextVAlign::Baseline;
   ModifyText([&](Entity& e) {
     e.vAlign = static_cast<TextVAlign>(alignment);
-    if (wasDefault) e.alignmentPoint = e.position;
+    if (wasDefault) e.alignmentPoint() = e.position;
   });
 }
 
 TAcadPoint AcadEntity::TextAlignmentPoint() const {
   const Entity& e = Expect({EntityKind::Text}, "TextAlignmentPoint");
-  return WorldOf(e.alignmentPoint, e.normal);
+  return WorldOf(e.alignmentPoint(), e.normal);
 }
 
 void AcadEntity::SetTextAlignmentPoint(const TAcadPoint& p) {
   Expect({EntityKind::Text}, "TextAlignmentPoint");
-  ModifyText([&](Entity& e) { e.alignmentPoint = p; });
+  ModifyText([&](Entity& e) { e.alignmentPoint() = p; });
 }
 
-double AcadEntity::Height() const { return Expect({EntityKind::Text}, "Height").height; }
+double AcadEntity::Height() const { return Expect({EntityKind::Text}, "Height").height(); }
 double AcadEntity::Rotation() const { return Expect({EntityKind::Text, EntityKind::Insert}, "Rotation").rotation; }
 
 void AcadEntity::SetRotation(double radians) {
@@ -328,11 +328,11 @@ void AcadEntity::SetRotation(double radians) {
   ModifyText([&](Entity& e) { e.rotation = radians; });
 }
 
-std::string AcadEntity::Name() const { return Expect({EntityKind::Insert}, "Name").blockName; }
+std::string AcadEntity::Name() const { return Expect({EntityKind::Insert}, "Name").blockName(); }
 
 std::vector<AcadEntity> AcadEntity::Explode() {
   const Entity& e = Expect({EntityKind::Insert}, "Explode");
-  if (!doc_->drawing().FindBlock(e.blockName)) throw AutomationError("ブロック定義がありません: " + e.blockName);
+  if (!doc_->drawing().FindBlock(e.blockName())) throw AutomationError("ブロック定義がありません: " + e.blockName());
   std::vector<AcadEntity> parts;
   for (ObjectId id : doc_->drawing().Explode(id_)) parts.emplace_back(doc_, id);
   return parts;

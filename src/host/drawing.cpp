@@ -418,7 +418,7 @@ void Drawing::SetBlockSource(std::string_view name, RawGroups head, RawGroups en
 
 bool Drawing::IsBlockReferenced(std::string_view name) const {
   for (ObjectId id = 1; id < slotOf_.size(); ++id)
-    if (const Entity* e = Slot(id); e && e->kind == EntityKind::Insert && SameName(e->blockName, name)) return true;
+    if (const Entity* e = Slot(id); e && e->kind == EntityKind::Insert && SameName(e->blockName(), name)) return true;
   return false;
 }
 

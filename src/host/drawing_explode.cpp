@@ -52,11 +52,11 @@ void CircleToEllipse(Entity& e, const InsertTransform& t) {
   if (sigma < 0.0) std::swap(s0, s1);
   e.kind = EntityKind::Ellipse;
   e.center = t.Point(e.center);
-  e.majorAxis = xMajor ? u : v;
-  e.ratio = xMajor ? std::fabs(t.scale.y / t.scale.x) : std::fabs(t.scale.x / t.scale.y);
+  e.majorAxis() = xMajor ? u : v;
+  e.ratio() = xMajor ? std::fabs(t.scale.y / t.scale.x) : std::fabs(t.scale.x / t.scale.y);
   e.startAngle = fullCircle ? 0.0 : Normalized(s0);
   e.endAngle = fullCircle ? kTwoPi : Normalized(s1);
-  e.majorAxis.z = 0.0;
+  e.majorAxis().z = 0.0;
 }
 
 void TransformArc(Entity& e, const InsertTransform& t) {
@@ -84,7 +84,7 @@ void TransformEntity(Entity& e, const InsertTransform& t) {
     case EntityKind::Ellipse: {
       // Only the axis turns and scales (by x); a non-uniform scale keeps the ratio, an approximation.
       e.center = t.Point(e.center);
-      e.majorAxis = t.Vector(e.majorAxis);
+      e.majorAxis() = t.Vector(e.majorAxis());
       const bool full = e.startAngle == 0.0 && e.endAngle == kTwoPi;
       if (t.Mirrored() && !full) {
         const double s0 = e.startAngle;
@@ -107,14 +107,14 @@ void TransformEntity(Entity& e, const InsertTransform& t) {
       break;
     case EntityKind::Text:
       e.position = t.Point(e.position);
-      e.alignmentPoint = t.Point(e.alignmentPoint);
-      e.height *= std::fabs(t.scale.y);
-      if (t.scale.y != 0.0) e.widthFactor *= std::fabs(t.scale.x / t.scale.y);
+      e.alignmentPoint() = t.Point(e.alignmentPoint());
+      e.height() *= std::fabs(t.scale.y);
+      if (t.scale.y != 0.0) e.widthFactor() *= std::fabs(t.scale.x / t.scale.y);
       e.rotation = Normalized(e.rotation + t.rotation);
       break;
     case EntityKind::Insert:
       e.position = t.Point(e.position);
-      e.scale = {e.scale.x * t.scale.x, e.scale.y * t.scale.y, e.scale.z * t.scale.z};
+      e.scale() = {e.scale().x * t.scale.x, e.scale().y * t.scale.y, e.scale().z * t.scale.z};
       e.rotation = Normalized(e.rotation + t.rotation);
       break;
     case EntityKind::Point: e.position = t.Point(e.position); break;
@@ -130,12 +130,12 @@ std::vector<ObjectId> Drawing::Explode(ObjectId insertId) {
   std::vector<ObjectId> created;
   const Entity* ref = Find(insertId);
   if (!ref || ref->kind != EntityKind::Insert) return created;
-  const BlockDef* block = FindBlock(ref->blockName);
+  const BlockDef* block = FindBlock(ref->blockName());
   if (!block) return created;
   InsertTransform t;
   t.base = block->base;
   t.at = ref->position;
-  t.scale = ref->scale;
+  t.scale = ref->scale();
   t.rotation = ref->rotation;
   t.cosR = std::cos(ref->rotation);
   t.sinR = std::sin(ref->rotation);

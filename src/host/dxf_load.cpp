@@ -469,7 +469,7 @@ class Loader {
     if (t == "POINT") return MakePoint(r.Point(10));
     if (t == "3DFACE") {
       Entity e = MakeFace3d(r.Point(10), r.Point(11), r.Point(12), r.Has(13) ? r.Point(13) : r.Point(12));
-      e.invisibleEdges = r.Int(70);
+      e.invisibleEdges() = r.Int(70);
       return e;
     }
     if (t == "LWPOLYLINE") return BuildLwPolyline(r);
@@ -479,7 +479,7 @@ class Loader {
     if (t == "INSERT") {
       Entity e = MakeInsert(NameOf(r, 2, InternedName()), r.Point(10), {r.Real(41, 1.0), r.Real(42, 1.0), r.Real(43, 1.0)},
                             r.Real(50) * kDegToRad);
-      if (e.blockName.empty()) return std::nullopt;
+      if (e.blockName().empty()) return std::nullopt;
       return e;
     }
     return std::nullopt;
@@ -515,14 +515,14 @@ class Loader {
 
   Entity BuildText(const Record& r) const {
     Entity e = MakeText(Str(r, 1), r.Point(10), r.Real(40), r.Real(50) * kDegToRad);
-    e.widthFactor = r.Real(41, 1.0);
-    e.obliqueAngle = r.Real(51) * kDegToRad;
-    e.style = NameOf(r, 7, DefaultStyleName());
+    e.widthFactor() = r.Real(41, 1.0);
+    e.obliqueAngle() = r.Real(51) * kDegToRad;
+    e.style() = NameOf(r, 7, DefaultStyleName());
     const int h = r.Int(72);
     const int v = r.Int(73);
     e.hAlign = h >= 0 && h <= 5 ? static_cast<TextHAlign>(h) : TextHAlign::Left;
     e.vAlign = v >= 0 && v <= 3 ? static_cast<TextVAlign>(v) : TextVAlign::Baseline;
-    e.alignmentPoint = r.Has(11) ? r.Point(11) : e.position;
+    e.alignmentPoint() = r.Has(11) ? r.Point(11) : e.position;
     return e;
   }
 
@@ -537,14 +537,14 @@ class Loader {
     }
     if (rotation < 0.0) rotation += kTwoPi;
     Entity e = MakeText(DecodeDxfString(raw, codepage_, true), r.Point(10), r.Real(40), rotation);
-    e.style = NameOf(r, 7, DefaultStyleName());
+    e.style() = NameOf(r, 7, DefaultStyleName());
     // Attachment 1..9 runs top-left to bottom-right; the text keeps it as its alignment.
     const int attach = std::clamp(r.Int(71, 1), 1, 9);
     constexpr TextHAlign kH[3] = {TextHAlign::Left, TextHAlign::Center, TextHAlign::Right};
     constexpr TextVAlign kV[3] = {TextVAlign::Top, TextVAlign::Middle, TextVAlign::Bottom};
     e.hAlign = kH[(attach - 1) % 3];
     e.vAlign = kV[(attach - 1) / 3];
-    e.alignmentPoint = e.position;
+    e.alignmentPoint() = e.position;
     return e;
   }
 
@@ -563,7 +563,7 @@ class Loader {
       if (seenLayers.insert(&e.layer.str()).second && !drawing.FindLayer(e.layer))
         drawing.AddLayer(Layer{e.layer, 7, "Continuous", false, false, false, ""});
       if (seenLinetypes.insert(&e.linetype.str()).second) needLinetype(e.linetype);
-      if (e.kind == EntityKind::Text && !drawing.FindTextStyle(e.style)) drawing.AddTextStyle(TextStyle{e.style, "txt", "", 0.0, 1.0, ""});
+      if (e.kind == EntityKind::Text && !drawing.FindTextStyle(e.style())) drawing.AddTextStyle(TextStyle{e.style(), "txt", "", 0.0, 1.0, ""});
     };
     for (ObjectId id : drawing.ModelSpace()) visit(*drawing.Find(id));
     for (const BlockDef& b : drawing.Blocks())

@@ -175,7 +175,7 @@ void WriteMText(GroupSink& o, const Entity& e, std::string_view handle, std::str
   Common(o, "MTEXT", handle, owner, e);
   o.Group(100, "AcDbMText");
   o.Point(10, e.position);
-  o.Real(40, e.height);
+  o.Real(40, e.height());
   o.Real(41, 0.0);
   const int column = e.hAlign == TextHAlign::Right ? 2 : e.hAlign == TextHAlign::Left ? 0 : 1;
   const int row = e.vAlign == TextVAlign::Top ? 0 : e.vAlign == TextVAlign::Middle ? 1 : 2;
@@ -201,7 +201,7 @@ void WriteMText(GroupSink& o, const Entity& e, std::string_view handle, std::str
     pos = cut;
   }
   o.Group(1, std::string_view(encoded).substr(pos));
-  o.Str(7, e.style.empty() ? "STANDARD" : e.style);
+  o.Str(7, e.style().empty() ? "STANDARD" : e.style());
   o.Normal(e.normal);
   o.Point(11, {std::cos(e.rotation), std::sin(e.rotation), 0.0});
 }
@@ -212,15 +212,15 @@ void WriteText(GroupSink& o, const Entity& e, std::string_view handle, std::stri
   o.Group(100, "AcDbText");
   if (e.thickness != 0.0) o.Real(39, e.thickness);
   o.Point(10, e.position);
-  o.Real(40, e.height);
+  o.Real(40, e.height());
   o.Str(1, e.text);
   if (e.rotation != 0.0) o.Real(50, e.rotation * kRadToDeg);
-  if (e.widthFactor != 1.0) o.Real(41, e.widthFactor);
-  if (e.obliqueAngle != 0.0) o.Real(51, e.obliqueAngle * kRadToDeg);
-  o.Str(7, e.style.empty() ? "STANDARD" : e.style);
+  if (e.widthFactor() != 1.0) o.Real(41, e.widthFactor());
+  if (e.obliqueAngle() != 0.0) o.Real(51, e.obliqueAngle() * kRadToDeg);
+  o.Str(7, e.style().empty() ? "STANDARD" : e.style());
   const bool aligned = e.hAlign != TextHAlign::Left || e.vAlign != TextVAlign::Baseline;
   if (e.hAlign != TextHAlign::Left) o.Int(72, static_cast<int>(e.hAlign));
-  if (aligned) o.Point(11, e.alignmentPoint);
+  if (aligned) o.Point(11, e.alignmentPoint());
   o.Normal(e.normal);
   o.Group(100, "AcDbText");
   if (e.vAlign != TextVAlign::Baseline) o.Int(73, static_cast<int>(e.vAlign));
@@ -257,9 +257,9 @@ void WriteEntityGroups(GroupSink& o, const Entity& e, std::string_view handle, s
       Common(o, "ELLIPSE", handle, owner, e);
       o.Group(100, "AcDbEllipse");
       o.Point(10, e.center);
-      o.Point(11, e.majorAxis);
+      o.Point(11, e.majorAxis());
       o.Normal(e.normal);
-      o.Real(40, e.ratio);
+      o.Real(40, e.ratio());
       o.Real(41, e.startAngle);
       o.Real(42, e.endAngle);
       break;
@@ -282,11 +282,11 @@ void WriteEntityGroups(GroupSink& o, const Entity& e, std::string_view handle, s
     case EntityKind::Insert:
       Common(o, "INSERT", handle, owner, e);
       o.Group(100, "AcDbBlockReference");
-      o.Str(2, e.blockName);
+      o.Str(2, e.blockName());
       o.Point(10, e.position);
-      if (e.scale.x != 1.0) o.Real(41, e.scale.x);
-      if (e.scale.y != 1.0) o.Real(42, e.scale.y);
-      if (e.scale.z != 1.0) o.Real(43, e.scale.z);
+      if (e.scale().x != 1.0) o.Real(41, e.scale().x);
+      if (e.scale().y != 1.0) o.Real(42, e.scale().y);
+      if (e.scale().z != 1.0) o.Real(43, e.scale().z);
       if (e.rotation != 0.0) o.Real(50, e.rotation * kRadToDeg);
       o.Normal(e.normal);
       break;
@@ -301,7 +301,7 @@ void WriteEntityGroups(GroupSink& o, const Entity& e, std::string_view handle, s
       Common(o, "3DFACE", handle, owner, e);
       o.Group(100, "AcDbFace");
       for (int k = 0; k < 4; ++k) o.Point(10 + k, e.corners[k]);
-      if (e.invisibleEdges != 0) o.Int(70, e.invisibleEdges);
+      if (e.invisibleEdges() != 0) o.Int(70, e.invisibleEdges());
       break;
   }
 }

@@ -58,7 +58,7 @@ class NewWriter {
 
   // A reference to a block the drawing lacks would make the whole file unreadable to AutoCAD.
   bool Dangling(const Entity& e) {
-    if (e.kind != EntityKind::Insert || d_.FindBlock(e.blockName)) return false;
+    if (e.kind != EntityKind::Insert || d_.FindBlock(e.blockName())) return false;
     ++dangling_;
     return true;
   }
@@ -83,7 +83,7 @@ class NewWriter {
       const Entity* e = pending.back();
       pending.pop_back();
       if (e->kind != EntityKind::Insert) continue;
-      const BlockDef* b = d_.FindBlock(e->blockName);
+      const BlockDef* b = d_.FindBlock(e->blockName());
       if (!b || !wanted.insert(UpperName(b->name)).second) continue;
       for (ObjectId id : b->entities) pending.push_back(d_.Find(id));
     }
@@ -98,7 +98,7 @@ class NewWriter {
     for (const Entity* e : all) {
       layerNames.insert(UpperName(e->layer));
       if (!IsDefaultLinetypeName(e->linetype)) linetypeNames.insert(UpperName(e->linetype));
-      if (e->kind == EntityKind::Text) styleNames.insert(UpperName(e->style));
+      if (e->kind == EntityKind::Text) styleNames.insert(UpperName(e->style()));
     }
     for (const Layer& l : d_.Layers())
       if (!partial || layerNames.contains(UpperName(l.name))) layers_.push_back(l);
@@ -134,7 +134,7 @@ class NewWriter {
           add({e->center.x + e->radius, e->center.y + e->radius, e->center.z});
           break;
         case EntityKind::Ellipse: {
-          const double r = std::hypot(e->majorAxis.x, e->majorAxis.y);
+          const double r = std::hypot(e->majorAxis().x, e->majorAxis().y);
           add({e->center.x - r, e->center.y - r, e->center.z});
           add({e->center.x + r, e->center.y + r, e->center.z});
           break;

@@ -364,7 +364,7 @@ class SourceWriter {
     const Entity* e = d_.Find(id);
     if (!e) return;
     // A reference to a block the drawing lacks would make the whole file unreadable to a CAD program.
-    if (e->kind == EntityKind::Insert && !d_.FindBlock(e->blockName)) {
+    if (e->kind == EntityKind::Insert && !d_.FindBlock(e->blockName())) {
       ++dangling_;
       return;
     }

@@ -101,8 +101,8 @@ Entity MakeEllipse(const TAcadPoint& center, const TAcadPoint& majorAxis, double
                    double endParam) {
   Entity e = Of(EntityKind::Ellipse);
   e.center = center;
-  e.majorAxis = majorAxis;
-  e.ratio = ratio;
+  e.majorAxis() = majorAxis;
+  e.ratio() = ratio;
   e.startAngle = startParam;
   e.endAngle = endParam;
   return e;
@@ -133,17 +133,17 @@ Entity MakeText(std::string text, const TAcadPoint& position, double height, dou
   Entity e = Of(EntityKind::Text);
   e.text = std::move(text);
   e.position = position;
-  e.alignmentPoint = position;
-  e.height = height;
+  e.alignmentPoint() = position;
+  e.height() = height;
   e.rotation = rotation;
   return e;
 }
 
 Entity MakeInsert(InternedName blockName, const TAcadPoint& position, const TAcadPoint& scale, double rotation) {
   Entity e = Of(EntityKind::Insert);
-  e.blockName = std::move(blockName);
+  e.blockName() = std::move(blockName);
   e.position = position;
-  e.scale = scale;
+  e.scale() = scale;
   e.rotation = rotation;
   return e;
 }

@@ -24,7 +24,7 @@ inline constexpr ObjectId kNoObject = 0;
 inline constexpr int kColorByBlock = 0;
 inline constexpr int kColorByLayer = 256;
 
-enum class EntityKind {
+enum class EntityKind : std::uint8_t {
   Line,
   Circle,
   Arc,
@@ -44,9 +44,9 @@ const char* ObjectNameOf(EntityKind kind);
 const char* DxfNameOf(EntityKind kind);
 
 // Horizontal text alignment as DXF group 72 numbers it.
-enum class TextHAlign { Left = 0, Center = 1, Right = 2, Aligned = 3, Middle = 4, Fit = 5 };
+enum class TextHAlign : std::uint8_t { Left = 0, Center = 1, Right = 2, Aligned = 3, Middle = 4, Fit = 5 };
 // Vertical text alignment as DXF group 73 numbers it.
-enum class TextVAlign { Baseline = 0, Bottom = 1, Middle = 2, Top = 3 };
+enum class TextVAlign : std::uint8_t { Baseline = 0, Bottom = 1, Middle = 2, Top = 3 };
 
 // A polyline vertex. For an LWPOLYLINE and a 2D polyline, pt.z is unused (the polyline's elevation holds);
 // for a 3D polyline pt.z is the vertex's own z and the bulge is always 0.
@@ -66,37 +66,46 @@ struct RawGroups {
   bool empty() const { return size == 0; }
 };
 
-// The four corners of a 3DFACE, held apart: the other kinds carry only an empty pointer. Unset corners
-// read as the origin.
-class FaceCorners {
+// A value held apart behind a pointer, for fields only some kinds of entity carry: the others hold an
+// empty pointer. Reading an empty one gives the value's defaults; the first write makes it. Copies are
+// deep.
+template <class T>
+class Held {
  public:
-  FaceCorners() = default;
-  FaceCorners(const FaceCorners& other) : points_(other.points_ ? std::make_unique<Points>(*other.points_) : nullptr) {}
-  FaceCorners& operator=(const FaceCorners& other) {
-    if (this != &other) points_ = other.points_ ? std::make_unique<Points>(*other.points_) : nullptr;
+  Held() = default;
+  Held(const Held& other) : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr) {}
+  Held& operator=(const Held& other) {
+    if (this != &other) value_ = other.value_ ? std::make_unique<T>(*other.value_) : nullptr;
     return *this;
   }
-  FaceCorners(FaceCorners&&) noexcept = default;
-  FaceCorners& operator=(FaceCorners&&) noexcept = default;
+  Held(Held&&) noexcept = default;
+  Held& operator=(Held&&) noexcept = default;
 
-  TAcadPoint& operator[](std::size_t i) { return Held()[i]; }
-  const TAcadPoint& operator[](std::size_t i) const { return Read()[i]; }
-  TAcadPoint* begin() { return Held().data(); }
-  TAcadPoint* end() { return Held().data() + 4; }
-  const TAcadPoint* begin() const { return Read().data(); }
-  const TAcadPoint* end() const { return Read().data() + 4; }
+  T& get() {
+    if (!value_) value_ = std::make_unique<T>();
+    return *value_;
+  }
+  const T& get() const {
+    static const T defaults{};
+    return value_ ? *value_ : defaults;
+  }
 
  private:
-  using Points = std::array<TAcadPoint, 4>;
-  Points& Held() {
-    if (!points_) points_ = std::make_unique<Points>();
-    return *points_;
-  }
-  const Points& Read() const {
-    static const Points origin{};
-    return points_ ? *points_ : origin;
-  }
-  std::unique_ptr<Points> points_;
+  std::unique_ptr<T> value_;
+};
+
+// The four corners of a 3DFACE. Unset corners read as the origin.
+class FaceCorners {
+ public:
+  TAcadPoint& operator[](std::size_t i) { return points_.get()[i]; }
+  const TAcadPoint& operator[](std::size_t i) const { return points_.get()[i]; }
+  TAcadPoint* begin() { return points_.get().data(); }
+  TAcadPoint* end() { return points_.get().data() + 4; }
+  const TAcadPoint* begin() const { return points_.get().data(); }
+  const TAcadPoint* end() const { return points_.get().data() + 4; }
+
+ private:
+  Held<std::array<TAcadPoint, 4>> points_;
 };
 
 // An entity's handle: a number, written as upper-case hex. 0, written "", means none (yet).
@@ -134,8 +143,32 @@ const InternedName& DefaultLayerName();     // "0"
 const InternedName& DefaultLinetypeName();  // "BYLAYER"
 const InternedName& DefaultStyleName();     // "STANDARD"
 
+// The fields of the kinds that are less common in a drawing (TEXT, INSERT, ELLIPSE, 3DFACE), held apart
+// so that lines, circles and polylines do not carry them.
+struct EntityExtra {
+  // TEXT.
+  double height = 0.0;
+  double widthFactor = 1.0;
+  double obliqueAngle = 0.0;  // radians
+  TAcadPoint alignmentPoint;  // group 11, used unless both alignments are left/baseline
+  InternedName style = DefaultStyleName();
+  // INSERT.
+  InternedName blockName;
+  TAcadPoint scale{1.0, 1.0, 1.0};
+  // ELLIPSE.
+  TAcadPoint majorAxis;  // end of the major axis relative to the centre
+  double ratio = 1.0;    // minor / major
+  // 3DFACE: group 70.
+  int invisibleEdges = 0;
+};
+
 struct Entity {
   EntityKind kind = EntityKind::Line;
+  // TEXT alignment; polylines' closed flag (kept here beside the kind, where they take no room of their own).
+  TextHAlign hAlign = TextHAlign::Left;
+  TextVAlign vAlign = TextVAlign::Baseline;
+  bool closed = false;
+  int color = kColorByLayer;  // ACI; 256 = BYLAYER, 0 = BYBLOCK
 
   // Given by the drawing when the entity is added; a caller's values are replaced.
   ObjectId id = kNoObject;
@@ -145,7 +178,6 @@ struct Entity {
   // Common properties.
   InternedName layer = DefaultLayerName();
   InternedName linetype = DefaultLinetypeName();
-  int color = kColorByLayer;  // ACI; 256 = BYLAYER, 0 = BYBLOCK
   double linetypeScale = 1.0;
   double thickness = 0.0;
   TAcadPoint normal{0.0, 0.0, 1.0};  // extrusion direction
@@ -154,7 +186,6 @@ struct Entity {
   TAcadPoint start;
   TAcadPoint end;
   FaceCorners corners;
-  int invisibleEdges = 0;  // 3DFACE group 70
 
   // CIRCLE, ARC, ELLIPSE: centre (object coordinates for circles and arcs, world for ellipses).
   TAcadPoint center;
@@ -162,34 +193,44 @@ struct Entity {
   // ARC: start/end angle in radians. ELLIPSE: start/end parameter in radians (0 and 2π for a full one).
   double startAngle = 0.0;
   double endAngle = 0.0;
-  TAcadPoint majorAxis;  // ELLIPSE: end of the major axis relative to the centre
-  double ratio = 1.0;    // ELLIPSE: minor / major
 
   // Polylines.
   std::vector<PolyVertex> vertices;
   double elevation = 0.0;
-  bool closed = false;
 
   // POINT: location. TEXT: insertion point (group 10). INSERT: insertion point.
   TAcadPoint position;
 
   // TEXT.
-  std::string text;  // UTF-8; MTEXT paragraphs become '\n'
-  double height = 0.0;
+  std::string text;       // UTF-8; MTEXT paragraphs become '\n'
   double rotation = 0.0;  // radians; also INSERT
-  double widthFactor = 1.0;
-  double obliqueAngle = 0.0;  // radians
-  TextHAlign hAlign = TextHAlign::Left;
-  TextVAlign vAlign = TextVAlign::Baseline;
-  TAcadPoint alignmentPoint;  // group 11, used unless both alignments are left/baseline
-  InternedName style = DefaultStyleName();
-
-  // INSERT.
-  InternedName blockName;
-  TAcadPoint scale{1.0, 1.0, 1.0};
 
   // The groups as read (a loaded entity only): what the host does not model rides along with them.
   RawGroups raw;
+
+  Held<EntityExtra> extra;
+
+  // The fields held apart. On a const entity that has none, they read as their defaults.
+  double& height() { return extra.get().height; }
+  double height() const { return extra.get().height; }
+  double& widthFactor() { return extra.get().widthFactor; }
+  double widthFactor() const { return extra.get().widthFactor; }
+  double& obliqueAngle() { return extra.get().obliqueAngle; }
+  double obliqueAngle() const { return extra.get().obliqueAngle; }
+  TAcadPoint& alignmentPoint() { return extra.get().alignmentPoint; }
+  const TAcadPoint& alignmentPoint() const { return extra.get().alignmentPoint; }
+  InternedName& style() { return extra.get().style; }
+  const InternedName& style() const { return extra.get().style; }
+  InternedName& blockName() { return extra.get().blockName; }
+  const InternedName& blockName() const { return extra.get().blockName; }
+  TAcadPoint& scale() { return extra.get().scale; }
+  const TAcadPoint& scale() const { return extra.get().scale; }
+  TAcadPoint& majorAxis() { return extra.get().majorAxis; }
+  const TAcadPoint& majorAxis() const { return extra.get().majorAxis; }
+  double& ratio() { return extra.get().ratio; }
+  double ratio() const { return extra.get().ratio; }
+  int& invisibleEdges() { return extra.get().invisibleEdges; }
+  int invisibleEdges() const { return extra.get().invisibleEdges; }
 
   const char* ObjectName() const { return ObjectNameOf(kind); }
   const char* DxfName() const { return DxfNameOf(kind); }

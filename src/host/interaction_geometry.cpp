@@ -72,10 +72,10 @@ std::vector<TAcadPoint> TextBox(const Entity& e) {
   // and kanji, a little generous for Latin letters.
   std::size_t chars = 0;
   for (unsigned char ch : e.text) chars += (ch & 0xC0) != 0x80 ? 1 : 0;
-  const double w = e.height * e.widthFactor * static_cast<double>(std::max<std::size_t>(chars, 1));
-  const double h = e.height;
+  const double w = e.height() * e.widthFactor() * static_cast<double>(std::max<std::size_t>(chars, 1));
+  const double h = e.height();
   const bool leftBaseline = e.hAlign == TextHAlign::Left && e.vAlign == TextVAlign::Baseline;
-  TAcadPoint origin = leftBaseline ? e.position : e.alignmentPoint;
+  TAcadPoint origin = leftBaseline ? e.position : e.alignmentPoint();
   double dx = 0.0;
   if (!leftBaseline) {
     if (e.hAlign == TextHAlign::Center || e.hAlign == TextHAlign::Middle) dx = -w / 2;
@@ -98,7 +98,7 @@ std::vector<TAcadPoint> TextBox(const Entity& e) {
 void AppendOutline(const Drawing& d, const Entity& e, int depth, BlockBudget& budget, Outline& out);
 
 void AppendInsert(const Drawing& d, const Entity& e, int depth, BlockBudget& budget, Outline& out) {
-  const BlockDef* block = d.FindBlock(e.blockName);
+  const BlockDef* block = d.FindBlock(e.blockName());
   if (!block || depth >= kMaxBlockDepth || !budget.Take()) {
     out.push_back({e.position});
     return;
@@ -111,9 +111,9 @@ void AppendInsert(const Drawing& d, const Entity& e, int depth, BlockBudget& bud
     AppendOutline(d, *child, depth + 1, budget, local);
     for (auto& line : local) {
       for (auto& p : line) {
-        const double x = (p.x - block->base.x) * e.scale.x;
-        const double y = (p.y - block->base.y) * e.scale.y;
-        p = {e.position.x + x * c - y * s, e.position.y + x * s + y * c, e.position.z + (p.z - block->base.z) * e.scale.z};
+        const double x = (p.x - block->base.x) * e.scale().x;
+        const double y = (p.y - block->base.y) * e.scale().y;
+        p = {e.position.x + x * c - y * s, e.position.y + x * s + y * c, e.position.z + (p.z - block->base.z) * e.scale().z};
       }
       out.push_back(std::move(line));
     }
@@ -133,15 +133,15 @@ void AppendOutline(const Drawing& d, const Entity& e, int depth, BlockBudget& bu
       out.push_back(ArcPoints(e.center, e.radius, e.startAngle, e.endAngle, e.normal));
       break;
     case EntityKind::Ellipse: {
-      const double major = std::hypot(e.majorAxis.x, e.majorAxis.y);
-      const double ux = major > 0 ? e.majorAxis.x / major : 1.0, uy = major > 0 ? e.majorAxis.y / major : 0.0;
+      const double major = std::hypot(e.majorAxis().x, e.majorAxis().y);
+      const double ux = major > 0 ? e.majorAxis().x / major : 1.0, uy = major > 0 ? e.majorAxis().y / major : 0.0;
       double sweep = e.endAngle - e.startAngle;
       while (sweep <= 0.0) sweep += kTwoPi;
       const int n = std::max(2, static_cast<int>(std::ceil(sweep / kTwoPi * kChordsPerTurn)));
       std::vector<TAcadPoint> pts;
       for (int i = 0; i <= n; ++i) {
         const double t = e.startAngle + sweep * i / n;
-        const double a = major * std::cos(t), b = major * e.ratio * std::sin(t);
+        const double a = major * std::cos(t), b = major * e.ratio() * std::sin(t);
         pts.push_back({e.center.x + a * ux - b * uy, e.center.y + a * uy + b * ux, e.center.z});
       }
       out.push_back(std::move(pts));

@@ -119,7 +119,7 @@ std::vector<Pt> PolylinePoints(const Entity& e) {
 }
 
 std::vector<Pt> EllipsePoints(const Entity& e) {
-  const TAcadPoint minor = ScalePoint(CrossProduct(NormalizeVector(e.normal), e.majorAxis), e.ratio);
+  const TAcadPoint minor = ScalePoint(CrossProduct(NormalizeVector(e.normal), e.majorAxis()), e.ratio());
   double t1 = e.endAngle;
   if (t1 <= e.startAngle) t1 += kTwoPi;
   const double sweep = t1 - e.startAngle;
@@ -127,8 +127,8 @@ std::vector<Pt> EllipsePoints(const Entity& e) {
   std::vector<Pt> out;
   for (int k = 0; k <= n; ++k) {
     const double t = e.startAngle + sweep * k / n;
-    out.push_back({e.center.x + std::cos(t) * e.majorAxis.x + std::sin(t) * minor.x,
-                   e.center.y + std::cos(t) * e.majorAxis.y + std::sin(t) * minor.y});
+    out.push_back({e.center.x + std::cos(t) * e.majorAxis().x + std::sin(t) * minor.x,
+                   e.center.y + std::cos(t) * e.majorAxis().y + std::sin(t) * minor.y});
   }
   return out;
 }
@@ -240,16 +240,16 @@ class Collector {
   }
 
   void Text(const Entity& e, const Layer* layer, const Inherited& from) {
-    if (e.text.empty() || e.height <= 0.0) return;
+    if (e.text.empty() || e.height() <= 0.0) return;
     const bool leftBaseline = e.hAlign == TextHAlign::Left && e.vAlign == TextVAlign::Baseline;
     const bool twoPoints = e.hAlign == TextHAlign::Aligned || e.hAlign == TextHAlign::Fit;
     Label l;
-    l.anchor = from.transform(Plan(leftBaseline || twoPoints ? e.position : e.alignmentPoint));
-    l.alignEnd = from.transform(Plan(e.alignmentPoint));
+    l.anchor = from.transform(Plan(leftBaseline || twoPoints ? e.position : e.alignmentPoint()));
+    l.alignEnd = from.transform(Plan(e.alignmentPoint()));
     const Pt dir = from.transform.Vector({std::cos(e.rotation), std::sin(e.rotation)});
     l.rotation = std::atan2(dir.y, dir.x);
-    l.height = e.height * from.transform.Scale();
-    l.widthFactor = e.widthFactor > 0.0 ? e.widthFactor : 1.0;
+    l.height = e.height() * from.transform.Scale();
+    l.widthFactor = e.widthFactor() > 0.0 ? e.widthFactor() : 1.0;
     l.text = ExpandControlCodes(e.text);
     l.hAlign = e.hAlign;
     l.vAlign = e.vAlign;
@@ -262,16 +262,16 @@ class Collector {
   }
 
   void Insert(const Entity& e, const Layer* layer, const Inherited& from) {
-    const BlockDef* block = drawing_.FindBlock(e.blockName);
+    const BlockDef* block = drawing_.FindBlock(e.blockName());
     if (!block || from.depth >= kMaxBlockDepth || !budget.Take()) return;
     const double cr = std::cos(e.rotation), sr = std::sin(e.rotation);
     // Reference = translate(insertion) ∘ rotate ∘ scale ∘ translate(−base).
-    const Affine place{cr * e.scale.x,
-                       sr * e.scale.x,
-                       -sr * e.scale.y,
-                       cr * e.scale.y,
-                       e.position.x - (cr * e.scale.x * block->base.x - sr * e.scale.y * block->base.y),
-                       e.position.y - (sr * e.scale.x * block->base.x + cr * e.scale.y * block->base.y)};
+    const Affine place{cr * e.scale().x,
+                       sr * e.scale().x,
+                       -sr * e.scale().y,
+                       cr * e.scale().y,
+                       e.position.x - (cr * e.scale().x * block->base.x - sr * e.scale().y * block->base.y),
+                       e.position.y - (sr * e.scale().x * block->base.x + cr * e.scale().y * block->base.y)};
     Inherited inner;
     inner.transform = from.transform.Then(place);
     inner.color = ColorOf(e, layer, from);

@@ -54,22 +54,22 @@ double TextWidthInHeights(const std::string& text) {
 TAcadPoint AlignedTextStart(const Entity& e) {
   const bool leftBaseline = e.hAlign == TextHAlign::Left && e.vAlign == TextVAlign::Baseline;
   if (leftBaseline || e.hAlign == TextHAlign::Aligned || e.hAlign == TextHAlign::Fit) return e.position;
-  const double w = TextWidthInHeights(ExpandControlCodes(e.text)) * e.height * e.widthFactor;
+  const double w = TextWidthInHeights(ExpandControlCodes(e.text)) * e.height() * e.widthFactor();
   double dx = 0.0;
   if (e.hAlign == TextHAlign::Center || e.hAlign == TextHAlign::Middle) dx = -w / 2.0;
   if (e.hAlign == TextHAlign::Right) dx = -w;
   double dy = 0.0;
   if (e.hAlign == TextHAlign::Middle) {
-    dy = -e.height / 2.0;  // "middle" centres the text both ways, whatever the vertical alignment
+    dy = -e.height() / 2.0;  // "middle" centres the text both ways, whatever the vertical alignment
   } else if (e.vAlign == TextVAlign::Bottom) {
-    dy = kDescentInHeights * e.height;
+    dy = kDescentInHeights * e.height();
   } else if (e.vAlign == TextVAlign::Middle) {
-    dy = -e.height / 2.0;
+    dy = -e.height() / 2.0;
   } else if (e.vAlign == TextVAlign::Top) {
-    dy = -e.height;
+    dy = -e.height();
   }
   const double c = std::cos(e.rotation), s = std::sin(e.rotation);
-  return {e.alignmentPoint.x + dx * c - dy * s, e.alignmentPoint.y + dx * s + dy * c, e.alignmentPoint.z};
+  return {e.alignmentPoint().x + dx * c - dy * s, e.alignmentPoint().y + dx * s + dy * c, e.alignmentPoint().z};
 }
 
 }  // namespace tovi

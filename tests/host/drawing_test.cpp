@@ -199,8 +199,8 @@ TEST(Drawing, NonUniformScaleTurnsACircleIntoAnEllipse) {
   const Entity& e = *d.Find(d.Explode(ref).at(0));
   ASSERT_EQ(e.kind, EntityKind::Ellipse);
   ExpectNear(e.center, {1, 0, 0});
-  ExpectNear(e.majorAxis, {0, 3, 0});
-  EXPECT_NEAR(e.ratio, 1.0 / 3.0, kTol);
+  ExpectNear(e.majorAxis(), {0, 3, 0});
+  EXPECT_NEAR(e.ratio(), 1.0 / 3.0, kTol);
 }
 
 struct AreaCase {

@@ -96,8 +96,8 @@ TEST(DxfLoad, R12PolylineVerticesBulgesAndBlocks) {
   EXPECT_EQ(line.color, 1);
   EXPECT_EQ(line.thickness, 2.5);
   const Entity& ref = *FirstOf(d, EntityKind::Insert);
-  EXPECT_EQ(ref.blockName, "DOOR");
-  EXPECT_EQ(ref.scale, (TAcadPoint{2, 2, 1}));
+  EXPECT_EQ(ref.blockName(), "DOOR");
+  EXPECT_EQ(ref.scale(), (TAcadPoint{2, 2, 1}));
   EXPECT_NEAR(ref.rotation, kPi / 2, 1e-12);
   ASSERT_NE(d.FindBlock("DOOR"), nullptr);
   EXPECT_EQ(d.FindBlock("DOOR")->base, (TAcadPoint{1, 1, 0}));
@@ -118,9 +118,9 @@ TEST(DxfLoad, ShiftJisTextKeepsAlignmentAndMTextBecomesText) {
   EXPECT_EQ(t.layer, "建物");
   EXPECT_EQ(t.hAlign, TextHAlign::Center);
   EXPECT_EQ(t.vAlign, TextVAlign::Top);
-  EXPECT_EQ(t.alignmentPoint, (TAcadPoint{5, 6, 0}));
+  EXPECT_EQ(t.alignmentPoint(), (TAcadPoint{5, 6, 0}));
   EXPECT_NEAR(t.rotation, kPi / 6, 1e-12);
-  EXPECT_EQ(t.widthFactor, 0.8);
+  EXPECT_EQ(t.widthFactor(), 0.8);
   EXPECT_EQ(texts[1]->text, "一行目\n二行目");
   const Entity& lw = *FirstOf(d, EntityKind::LwPolyline);
   EXPECT_EQ(lw.vertices.front().bulge, 0.5);
@@ -225,7 +225,7 @@ TEST(DxfLoad, AttributesAndMeshesAreCountedNotKept) {
   ASSERT_TRUE(r.ok()) << r.error;
   EXPECT_EQ(r.DroppedMessage(), "保持されない図形: ATTRIB 2, POLYLINE(メッシュ) 1");
   ASSERT_EQ(r.drawing->ModelSpace().size(), 2u);
-  EXPECT_EQ(r.drawing->Find(r.drawing->ModelSpace()[0])->blockName, "B");
+  EXPECT_EQ(r.drawing->Find(r.drawing->ModelSpace()[0])->blockName(), "B");
   EXPECT_EQ(r.drawing->Find(r.drawing->ModelSpace()[1])->kind, EntityKind::Line);
 }
 

@@ -66,22 +66,22 @@ Drawing SampleDrawing() {
   d.AddEntity(MakePolyline2d({{{0, 0, 0}, 0}, {{5, 0, 0}, 1}, {{5, 5, 0}, 0}}, false, 20));
   d.AddEntity(MakePolyline3d({{0, 0, 0}, {1, 2, 3}, {4, 5, 6}}, true));
   Entity text = MakeText("日影図 ソ表 한 %%c", {1, 2, 0}, 350, 0.5);
-  text.widthFactor = 0.8;
-  text.obliqueAngle = 0.25;
+  text.widthFactor() = 0.8;
+  text.obliqueAngle() = 0.25;
   text.hAlign = TextHAlign::Center;
   text.vAlign = TextVAlign::Top;
-  text.alignmentPoint = {5, 6, 0};
-  text.style = "ゴシック";
+  text.alignmentPoint() = {5, 6, 0};
+  text.style() = "ゴシック";
   d.AddEntity(text);
   Entity lines = MakeText("一行目\n二行目 {括弧} \\ 終", {7, 8, 0}, 200, kPi / 2);
   lines.hAlign = TextHAlign::Right;
   lines.vAlign = TextVAlign::Middle;
-  lines.alignmentPoint = lines.position;
+  lines.alignmentPoint() = lines.position;
   d.AddEntity(lines);
   d.AddEntity(MakeInsert("外側", {100, 200, 0}, {2, -1, 1}, kPi / 6));
   d.AddEntity(MakePoint({9, 8, 7}));
   Entity face = MakeFace3d({0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 1});
-  face.invisibleEdges = 5;
+  face.invisibleEdges() = 5;
   d.AddEntity(face);
   return d;
 }
@@ -100,29 +100,29 @@ void ExpectSameEntity(const Entity& a, const Entity& b) {
   EXPECT_EQ(a.start, b.start);
   EXPECT_EQ(a.end, b.end);
   for (int k = 0; k < 4; ++k) EXPECT_EQ(a.corners[k], b.corners[k]);
-  EXPECT_EQ(a.invisibleEdges, b.invisibleEdges);
+  EXPECT_EQ(a.invisibleEdges(), b.invisibleEdges());
   EXPECT_EQ(a.center, b.center);
   EXPECT_EQ(a.radius, b.radius);
   // Arc angles and rotations go through degrees in the file.
   EXPECT_NEAR(a.startAngle, b.startAngle, 1e-12);
   EXPECT_NEAR(a.endAngle, b.endAngle, 1e-12);
-  EXPECT_EQ(a.majorAxis, b.majorAxis);
-  EXPECT_EQ(a.ratio, b.ratio);
+  EXPECT_EQ(a.majorAxis(), b.majorAxis());
+  EXPECT_EQ(a.ratio(), b.ratio());
   EXPECT_EQ(a.vertices, b.vertices);
   EXPECT_EQ(a.elevation, b.elevation);
   EXPECT_EQ(a.closed, b.closed);
   EXPECT_EQ(a.position, b.position);
   EXPECT_EQ(a.text, b.text);
-  EXPECT_EQ(a.height, b.height);
+  EXPECT_EQ(a.height(), b.height());
   EXPECT_NEAR(a.rotation, b.rotation, 1e-12);
-  EXPECT_EQ(a.widthFactor, b.widthFactor);
-  EXPECT_NEAR(a.obliqueAngle, b.obliqueAngle, 1e-12);
+  EXPECT_EQ(a.widthFactor(), b.widthFactor());
+  EXPECT_NEAR(a.obliqueAngle(), b.obliqueAngle(), 1e-12);
   EXPECT_EQ(a.hAlign, b.hAlign);
   EXPECT_EQ(a.vAlign, b.vAlign);
-  EXPECT_EQ(a.alignmentPoint, b.alignmentPoint);
-  EXPECT_EQ(a.style, b.style);
-  EXPECT_EQ(a.blockName, b.blockName);
-  EXPECT_EQ(a.scale, b.scale);
+  EXPECT_EQ(a.alignmentPoint(), b.alignmentPoint());
+  EXPECT_EQ(a.style(), b.style());
+  EXPECT_EQ(a.blockName(), b.blockName());
+  EXPECT_EQ(a.scale(), b.scale());
 }
 
 void ExpectSameDrawing(const Drawing& a, const Drawing& b) {
@@ -288,7 +288,7 @@ TEST(DxfSave, AnonymousBlocksStayAndReferencesToMissingBlocksAreLeftOut) {
   const DxfLoadResult back = LoadDxf(dir / "anon.dxf");
   ASSERT_TRUE(back.ok()) << back.error;
   ASSERT_EQ(back.drawing->ModelSpace().size(), 1u);
-  EXPECT_EQ(back.drawing->Find(back.drawing->ModelSpace()[0])->blockName, "*U1");
+  EXPECT_EQ(back.drawing->Find(back.drawing->ModelSpace()[0])->blockName(), "*U1");
   ASSERT_NE(back.drawing->FindBlock("*U1"), nullptr);
   EXPECT_EQ(back.drawing->FindBlock("*U1")->entities.size(), 1u);
   fs::remove_all(dir);

@@ -42,8 +42,8 @@ TEST_F(EqualTimeTest, DrawsLabelledClosedLinesFromTheLongestLevelDown) {
     EXPECT_EQ(polylines[i]->color, result.lines[i].colour);
     EXPECT_EQ(texts[i]->text, result.lines[i].level);
     EXPECT_EQ(texts[i]->color, result.lines[i].colour);
-    EXPECT_DOUBLE_EQ(texts[i]->widthFactor, 0.8);
-    EXPECT_DOUBLE_EQ(texts[i]->height, 300.0);
+    EXPECT_DOUBLE_EQ(texts[i]->widthFactor(), 0.8);
+    EXPECT_DOUBLE_EQ(texts[i]->height(), 300.0);
     // The label stands on the line's northernmost point (north is +y here).
     double top = -1e300;
     for (const auto& v : polylines[i]->vertices) top = std::max(top, v.pt.y);

@@ -103,11 +103,11 @@ TEST_F(SkyDiagramTest, APickedPointIsNamedDrawnWithItsTablesAndTheNumberAdvances
   // The area table's header stands where it was placed, the position table's title likewise.
   const Entity* header = Text("三角形No.");
   ASSERT_NE(header, nullptr);
-  EXPECT_NEAR(header->alignmentPoint.x, 130000 + 2 * 2 * kT, 1e-6);
-  EXPECT_NEAR(header->alignmentPoint.y, -0.5 * 2 * kT, 1e-6);
+  EXPECT_NEAR(header->alignmentPoint().x, 130000 + 2 * 2 * kT, 1e-6);
+  EXPECT_NEAR(header->alignmentPoint().y, -0.5 * 2 * kT, 1e-6);
   const Entity* title = Text("建物位置確認表");
   ASSERT_NE(title, nullptr);
-  EXPECT_NEAR(title->alignmentPoint.x, 160000 + 4 * 2 * kT, 1e-6);
+  EXPECT_NEAR(title->alignmentPoint().x, 160000 + 4 * 2 * kT, 1e-6);
   // The box's two outer top corners are marked.
   EXPECT_NE(Text("[1]"), nullptr);
   EXPECT_EQ(On("TOVI_TTATEITI", EntityKind::Circle).size(), 2u);
@@ -164,8 +164,8 @@ TEST_P(SkyDiagramTurnTest, TheDiagramAndItsHatchTurnByRhoAboutTheInsertionPoint)
   const Entity* north = Text("N");
   ASSERT_NE(north, nullptr);
   EXPECT_NEAR(std::remainder(north->rotation - rho, kTwoPi), 0.0, 1e-9);
-  EXPECT_NEAR(north->alignmentPoint.x, at.x - (kR + kT) * std::sin(rho), 1e-6);
-  EXPECT_NEAR(north->alignmentPoint.y, at.y + (kR + kT) * std::cos(rho), 1e-6);
+  EXPECT_NEAR(north->alignmentPoint().x, at.x - (kR + kT) * std::sin(rho), 1e-6);
+  EXPECT_NEAR(north->alignmentPoint().y, at.y + (kR + kT) * std::cos(rho), 1e-6);
   const auto strokes = On("TOVI_THATCH", EntityKind::Line);
   ASSERT_FALSE(strokes.empty());
   for (const Entity* s : strokes) {

@@ -185,8 +185,8 @@ TEST_F(SpecificPointsTest, TheTableIsPlacedAsLooseTextsBelowItsFooter) {
   EXPECT_DOUBLE_EQ(footer->position.y, 2000.0);
   EXPECT_DOUBLE_EQ(first->position.y, 2000.0 - 600.0);
   EXPECT_DOUBLE_EQ(second->position.y, 2000.0 - 1200.0);
-  EXPECT_DOUBLE_EQ(first->height, 300.0);
-  EXPECT_DOUBLE_EQ(first->widthFactor, 0.8);
+  EXPECT_DOUBLE_EQ(first->height(), 300.0);
+  EXPECT_DOUBLE_EQ(first->widthFactor(), 0.8);
 }
 
 }  // namespace

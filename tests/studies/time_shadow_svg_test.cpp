@@ -58,11 +58,11 @@ TEST_F(SvgTest, ColoursAndDashesFollowLayerAndBlock) {
 
 TEST_F(SvgTest, TextsKeepRotationWidthAlignmentAndDegreeSign) {
   Entity label = MakeText("12:00 0.00%%d & <東>", {50, 50, 0}, 3.0, kPi / 2);
-  label.widthFactor = 0.8;
+  label.widthFactor() = 0.8;
   drawing.AddEntity(label);
   Entity centred = MakeText("中央", {0, 0, 0}, 2.0);
   centred.hAlign = TextHAlign::Center;
-  centred.alignmentPoint = {40, 60, 0};
+  centred.alignmentPoint() = {40, 60, 0};
   drawing.AddEntity(centred);
 
   const std::string svg = Svg();

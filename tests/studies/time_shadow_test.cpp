@@ -47,8 +47,8 @@ TEST_F(TimeShadowTest, HalfHourStepsDrawSeventeenOutlinesWithTheHalfHoursDashed)
   EXPECT_EQ(texts.back()->text, "16:00");
   for (const Entity* t : texts) {
     EXPECT_EQ(t->layer, "TOVI_JIKOKU");
-    EXPECT_DOUBLE_EQ(t->height, 300.0);
-    EXPECT_DOUBLE_EQ(t->widthFactor, 0.8);
+    EXPECT_DOUBLE_EQ(t->height(), 300.0);
+    EXPECT_DOUBLE_EQ(t->widthFactor(), 0.8);
     EXPECT_DOUBLE_EQ(t->position.z, 4000.0);  // the measurement plane
   }
   EXPECT_NE(drawing.FindLinetype(kDashedLinetype), nullptr);

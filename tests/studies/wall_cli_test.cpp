@@ -90,7 +90,7 @@ TEST_F(WallCliTest, PlacedAtPlaceAndKeptAsABlock) {
     const Entity* e = loaded.drawing->Find(id);
     if (e->kind != EntityKind::Insert) continue;
     ++inserts;
-    EXPECT_EQ(e->blockName, "TOVI_1");
+    EXPECT_EQ(e->blockName(), "TOVI_1");
     EXPECT_EQ(e->position, (TAcadPoint{-40000, -60000, 0}));
   }
   EXPECT_EQ(inserts, 1);

@@ -100,7 +100,7 @@ TEST_F(WallStudyTest, DrawsFrameTimeLinesAndLevelsLaidOnTheWallLine) {
     EXPECT_EQ(texts[i]->text, result.timeLines[i].label);
     EXPECT_EQ(texts[i]->hAlign, TextHAlign::Left);
     EXPECT_EQ(texts[i]->vAlign, TextVAlign::Top);
-    EXPECT_DOUBLE_EQ(texts[i]->height, 300.0);
+    EXPECT_DOUBLE_EQ(texts[i]->height(), 300.0);
     for (const PolyVertex& v : polylines[i]->vertices) {
       EXPECT_GE(v.pt.y, -1e-6);  // on the face
       EXPECT_LE(v.pt.x, 12000 + 1e-6);
@@ -146,7 +146,7 @@ TEST_F(WallStudyTest, PlacedByTheUserAndKeptAsABlock) {
   ASSERT_TRUE(result.placed);
   const auto inserts = ModelSpaceOf(EntityKind::Insert);
   ASSERT_EQ(inserts.size(), 1u);
-  EXPECT_EQ(inserts[0]->blockName, "TOVI_1");
+  EXPECT_EQ(inserts[0]->blockName(), "TOVI_1");
   EXPECT_EQ(inserts[0]->position, (TAcadPoint{50000, 0, 0}));
   EXPECT_DOUBLE_EQ(inserts[0]->rotation, 0.0);
   // Off the wall line the frame has its foot line too.
