@@ -114,13 +114,17 @@ std::string Difference(const char* what, const LineList& literal, const LineList
 
 struct Trace {
   std::vector<LineList> outlines;
+  std::vector<TAcadPoint> labels;  // what a diagram's sink reads from the engine at each outline
   TimeOutlines result;
 };
 
 Trace RunPipeline(ShadowEngine& engine, const Study& s) {
   Trace t;
   OutlineSink sink;
-  sink.outline = [&](const LineList& o) { t.outlines.push_back(o); };
+  sink.outline = [&](const LineList& o) {
+    t.outlines.push_back(o);
+    t.labels.push_back(engine.NorthmostVertex(0.3));
+  };
   t.result = engine.TraceTimeOutlines(s.model, s.sun, s.h, s.T, sink);
   return t;
 }
@@ -163,6 +167,7 @@ Trace RunSteps(EnginePath path, const Study& s) {
 std::string Difference(const Trace& a, const Trace& b) {
   if (a.result.failed != b.result.failed) return "trace failure differs";
   if (a.outlines.size() != b.outlines.size()) return "outline count differs";
+  if (!a.labels.empty() && !b.labels.empty() && a.labels != b.labels) return "the engine's current outline differs";
   for (std::size_t k = 0; k < a.outlines.size(); ++k) {
     if (auto d = Difference("outline", a.outlines[k], b.outlines[k]); !d.empty()) return d;
   }
