@@ -52,7 +52,7 @@ std::vector<double> ResolvePattern(const Drawing& drawing, const Entity& e, cons
       ltscale = 1.0;
     }
   }
-  const double factor = e.linetypeScale * (ltscale > 0 ? ltscale : 1.0);
+  const double factor = e.linetypeScale() * (ltscale > 0 ? ltscale : 1.0);
   for (double& d : pattern) d *= factor;
   return pattern;
 }

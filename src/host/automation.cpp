@@ -178,12 +178,12 @@ TAcadPoint AcadEntity::Normal() const {
   return Expect({EntityKind::Line, EntityKind::Circle, EntityKind::Arc, EntityKind::Ellipse, EntityKind::LwPolyline,
                  EntityKind::Polyline2d, EntityKind::Text, EntityKind::Insert},
                 "Normal")
-      .normal;
+      .normal();
 }
 
 TAcadPoint AcadEntity::Center() const {
   const Entity& e = Expect({EntityKind::Circle, EntityKind::Arc, EntityKind::Ellipse}, "Center");
-  return e.kind == EntityKind::Ellipse ? e.center : WorldOf(e.center, e.normal);
+  return e.kind == EntityKind::Ellipse ? e.center : WorldOf(e.center, e.normal());
 }
 
 double AcadEntity::Radius() const { return Expect({EntityKind::Circle, EntityKind::Arc}, "Radius").radius; }
@@ -269,7 +269,7 @@ void AcadEntity::SetTextString(const std::string& text) {
 
 TAcadPoint AcadEntity::InsertionPoint() const {
   const Entity& e = Expect({EntityKind::Text, EntityKind::Insert}, "InsertionPoint");
-  return WorldOf(e.position, e.normal);
+  return WorldOf(e.position, e.normal());
 }
 
 double AcadEntity::ScaleFactor() const { return Expect({EntityKind::Text}, "ScaleFactor").widthFactor(); }
@@ -312,7 +312,7 @@ void AcadEntity::SetVerticalAlignment(int alignment) {
 
 TAcadPoint AcadEntity::TextAlignmentPoint() const {
   const Entity& e = Expect({EntityKind::Text}, "TextAlignmentPoint");
-  return WorldOf(e.alignmentPoint(), e.normal);
+  return WorldOf(e.alignmentPoint(), e.normal());
 }
 
 void AcadEntity::SetTextAlignmentPoint(const TAcadPoint& p) {

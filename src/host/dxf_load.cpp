@@ -449,9 +449,10 @@ class Loader {
     e.linetype = NameOf(r, 6, DefaultLinetypeName());
     e.color = r.Int(62, kColorByLayer);
     if (e.color < 0 || e.color > 256) e.color = kColorByLayer;  // negative is a layer's "off"; not for entities
-    e.linetypeScale = r.Real(48, 1.0);
+    // Only values other than the defaults are held (files often write the default extrusion for every entity).
+    if (const double scale = r.Real(48, 1.0); scale != 1.0) e.linetypeScale() = scale;
     e.thickness = r.Real(39, 0.0);
-    e.normal = r.Point(210, {0.0, 0.0, 1.0});
+    if (const TAcadPoint n = r.Point(210, {0.0, 0.0, 1.0}); n.x != 0.0 || n.y != 0.0 || n.z != 1.0) e.normal() = n;
   }
 
   std::optional<Entity> Build(const std::vector<Record>& parts) const {

@@ -137,7 +137,7 @@ void Common(GroupSink& o, const char* type, std::string_view handle, std::string
   o.Str(8, e.layer.empty() ? "0" : e.layer);
   if (!SameName(e.linetype, "BYLAYER") && !e.linetype.empty()) o.Str(6, e.linetype);
   if (e.color != kColorByLayer) o.Int(62, std::clamp(e.color, 0, 256));
-  if (e.linetypeScale != 1.0) o.Real(48, e.linetypeScale);
+  if (e.linetypeScale() != 1.0) o.Real(48, e.linetypeScale());
 }
 
 void WritePolyline(GroupSink& o, const Entity& e, std::string_view handle, std::string_view owner,
@@ -149,7 +149,7 @@ void WritePolyline(GroupSink& o, const Entity& e, std::string_view handle, std::
   o.Point(10, {0.0, 0.0, is3d ? 0.0 : e.elevation});
   if (e.thickness != 0.0) o.Real(39, e.thickness);
   o.Int(70, (e.closed ? 1 : 0) | (is3d ? 8 : 0));
-  if (!is3d) o.Normal(e.normal);
+  if (!is3d) o.Normal(e.normal());
   for (const PolyVertex& v : e.vertices) {
     o.Group(0, "VERTEX");
     o.Group(5, newHandle());
@@ -202,7 +202,7 @@ void WriteMText(GroupSink& o, const Entity& e, std::string_view handle, std::str
   }
   o.Group(1, std::string_view(encoded).substr(pos));
   o.Str(7, e.style().empty() ? "STANDARD" : e.style());
-  o.Normal(e.normal);
+  o.Normal(e.normal());
   o.Point(11, {std::cos(e.rotation), std::sin(e.rotation), 0.0});
 }
 
@@ -221,7 +221,7 @@ void WriteText(GroupSink& o, const Entity& e, std::string_view handle, std::stri
   const bool aligned = e.hAlign != TextHAlign::Left || e.vAlign != TextVAlign::Baseline;
   if (e.hAlign != TextHAlign::Left) o.Int(72, static_cast<int>(e.hAlign));
   if (aligned) o.Point(11, e.alignmentPoint());
-  o.Normal(e.normal);
+  o.Normal(e.normal());
   o.Group(100, "AcDbText");
   if (e.vAlign != TextVAlign::Baseline) o.Int(73, static_cast<int>(e.vAlign));
 }
@@ -237,7 +237,7 @@ void WriteEntityGroups(GroupSink& o, const Entity& e, std::string_view handle, s
       if (e.thickness != 0.0) o.Real(39, e.thickness);
       o.Point(10, e.start);
       o.Point(11, e.end);
-      o.Normal(e.normal);
+      o.Normal(e.normal());
       break;
     case EntityKind::Circle:
     case EntityKind::Arc:
@@ -246,7 +246,7 @@ void WriteEntityGroups(GroupSink& o, const Entity& e, std::string_view handle, s
       if (e.thickness != 0.0) o.Real(39, e.thickness);
       o.Point(10, e.center);
       o.Real(40, e.radius);
-      o.Normal(e.normal);
+      o.Normal(e.normal());
       if (e.kind == EntityKind::Arc) {
         o.Group(100, "AcDbArc");
         o.Real(50, e.startAngle * kRadToDeg);
@@ -258,7 +258,7 @@ void WriteEntityGroups(GroupSink& o, const Entity& e, std::string_view handle, s
       o.Group(100, "AcDbEllipse");
       o.Point(10, e.center);
       o.Point(11, e.majorAxis());
-      o.Normal(e.normal);
+      o.Normal(e.normal());
       o.Real(40, e.ratio());
       o.Real(41, e.startAngle);
       o.Real(42, e.endAngle);
@@ -274,7 +274,7 @@ void WriteEntityGroups(GroupSink& o, const Entity& e, std::string_view handle, s
         o.Point(10, v.pt, false);
         if (v.bulge != 0.0) o.Real(42, v.bulge);
       }
-      o.Normal(e.normal);
+      o.Normal(e.normal());
       break;
     case EntityKind::Polyline2d:
     case EntityKind::Polyline3d: WritePolyline(o, e, handle, owner, newHandle); break;
@@ -288,14 +288,14 @@ void WriteEntityGroups(GroupSink& o, const Entity& e, std::string_view handle, s
       if (e.scale().y != 1.0) o.Real(42, e.scale().y);
       if (e.scale().z != 1.0) o.Real(43, e.scale().z);
       if (e.rotation != 0.0) o.Real(50, e.rotation * kRadToDeg);
-      o.Normal(e.normal);
+      o.Normal(e.normal());
       break;
     case EntityKind::Point:
       Common(o, "POINT", handle, owner, e);
       o.Group(100, "AcDbPoint");
       o.Point(10, e.position);
       if (e.thickness != 0.0) o.Real(39, e.thickness);
-      o.Normal(e.normal);
+      o.Normal(e.normal());
       break;
     case EntityKind::Face3d:
       Common(o, "3DFACE", handle, owner, e);

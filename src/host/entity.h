@@ -143,8 +143,9 @@ const InternedName& DefaultLayerName();     // "0"
 const InternedName& DefaultLinetypeName();  // "BYLAYER"
 const InternedName& DefaultStyleName();     // "STANDARD"
 
-// The fields of the kinds that are less common in a drawing (TEXT, INSERT, ELLIPSE, 3DFACE), held apart
-// so that lines, circles and polylines do not carry them.
+// The fields of the kinds that are less common in a drawing (TEXT, INSERT, ELLIPSE, 3DFACE), and the
+// common properties that seldom differ from their defaults (extrusion direction, linetype scale), held
+// apart so that most lines, circles and polylines do not carry them.
 struct EntityExtra {
   // TEXT.
   double height = 0.0;
@@ -160,6 +161,9 @@ struct EntityExtra {
   double ratio = 1.0;    // minor / major
   // 3DFACE: group 70.
   int invisibleEdges = 0;
+  // Any kind, though seldom other than these defaults.
+  TAcadPoint normal{0.0, 0.0, 1.0};  // extrusion direction
+  double linetypeScale = 1.0;
 };
 
 struct Entity {
@@ -178,9 +182,7 @@ struct Entity {
   // Common properties.
   InternedName layer = DefaultLayerName();
   InternedName linetype = DefaultLinetypeName();
-  double linetypeScale = 1.0;
   double thickness = 0.0;
-  TAcadPoint normal{0.0, 0.0, 1.0};  // extrusion direction
 
   // LINE: start and end. 3DFACE: corners[0..3].
   TAcadPoint start;
@@ -231,6 +233,10 @@ struct Entity {
   double ratio() const { return extra.get().ratio; }
   int& invisibleEdges() { return extra.get().invisibleEdges; }
   int invisibleEdges() const { return extra.get().invisibleEdges; }
+  TAcadPoint& normal() { return extra.get().normal; }
+  const TAcadPoint& normal() const { return extra.get().normal; }
+  double& linetypeScale() { return extra.get().linetypeScale; }
+  double linetypeScale() const { return extra.get().linetypeScale; }
 
   const char* ObjectName() const { return ObjectNameOf(kind); }
   const char* DxfName() const { return DxfNameOf(kind); }

@@ -48,7 +48,7 @@ std::vector<TAcadPoint> PolylinePoints(const Entity& e) {
     return p;
   };
   const std::size_t segments = e.closed ? v.size() : (v.empty() ? 0 : v.size() - 1);
-  if (v.size() == 1) pts.push_back(flat ? ToWorld(at(0), e.normal) : at(0));
+  if (v.size() == 1) pts.push_back(flat ? ToWorld(at(0), e.normal()) : at(0));
   for (std::size_t i = 0; i < segments; ++i) {
     const TAcadPoint a = at(i);
     const TAcadPoint b = at((i + 1) % v.size());
@@ -56,12 +56,12 @@ std::vector<TAcadPoint> PolylinePoints(const Entity& e) {
       TAcadPoint c;
       double r = 0.0, s = 0.0, t = 0.0;
       BulgeToArc(a, b, v[i].bulge, c, r, s, t);
-      auto arc = ArcPoints(c, r, s, t, e.normal);
+      auto arc = ArcPoints(c, r, s, t, e.normal());
       if (v[i].bulge < 0.0) std::reverse(arc.begin(), arc.end());
       pts.insert(pts.end(), arc.begin(), arc.end());
     } else {
-      pts.push_back(flat ? ToWorld(a, e.normal) : a);
-      pts.push_back(flat ? ToWorld(b, e.normal) : b);
+      pts.push_back(flat ? ToWorld(a, e.normal()) : a);
+      pts.push_back(flat ? ToWorld(b, e.normal()) : b);
     }
   }
   return pts;
@@ -90,7 +90,7 @@ std::vector<TAcadPoint> TextBox(const Entity& e) {
   const double xs[] = {dx, dx + w, dx + w, dx, dx};
   const double ys[] = {dy, dy, dy + h, dy + h, dy};
   for (int i = 0; i < 5; ++i) {
-    pts.push_back(ToWorld({origin.x + xs[i] * c - ys[i] * s, origin.y + xs[i] * s + ys[i] * c, origin.z}, e.normal));
+    pts.push_back(ToWorld({origin.x + xs[i] * c - ys[i] * s, origin.y + xs[i] * s + ys[i] * c, origin.z}, e.normal()));
   }
   return pts;
 }
@@ -127,10 +127,10 @@ void AppendOutline(const Drawing& d, const Entity& e, int depth, BlockBudget& bu
       out.push_back({e.start, e.end});
       break;
     case EntityKind::Circle:
-      out.push_back(ArcPoints(e.center, e.radius, 0.0, kTwoPi, e.normal));
+      out.push_back(ArcPoints(e.center, e.radius, 0.0, kTwoPi, e.normal()));
       break;
     case EntityKind::Arc:
-      out.push_back(ArcPoints(e.center, e.radius, e.startAngle, e.endAngle, e.normal));
+      out.push_back(ArcPoints(e.center, e.radius, e.startAngle, e.endAngle, e.normal()));
       break;
     case EntityKind::Ellipse: {
       const double major = std::hypot(e.majorAxis().x, e.majorAxis().y);

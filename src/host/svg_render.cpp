@@ -94,7 +94,7 @@ std::vector<Pt> PolylinePoints(const Entity& e) {
   std::vector<Pt> out;
   const std::size_t n = e.vertices.size();
   const bool planar = e.kind != EntityKind::Polyline3d;
-  const TAcadPoint normal = planar ? e.normal : TAcadPoint{0, 0, 1};
+  const TAcadPoint normal = planar ? e.normal() : TAcadPoint{0, 0, 1};
   for (std::size_t i = 0; i < n; ++i) {
     const PolyVertex& v = e.vertices[i];
     out.push_back(planar ? Ocs(v.pt, normal) : Plan(v.pt));
@@ -119,7 +119,7 @@ std::vector<Pt> PolylinePoints(const Entity& e) {
 }
 
 std::vector<Pt> EllipsePoints(const Entity& e) {
-  const TAcadPoint minor = ScalePoint(CrossProduct(NormalizeVector(e.normal), e.majorAxis()), e.ratio());
+  const TAcadPoint minor = ScalePoint(CrossProduct(NormalizeVector(e.normal()), e.majorAxis()), e.ratio());
   double t1 = e.endAngle;
   if (t1 <= e.startAngle) t1 += kTwoPi;
   const double sweep = t1 - e.startAngle;
@@ -176,7 +176,7 @@ class Collector {
     const Linetype* lt = drawing_.FindLinetype(name);
     if (!lt || lt->pattern.empty()) return {};
     std::vector<double> pattern = lt->pattern;
-    const double k = ltscale_ * e.linetypeScale * from.transform.Scale();
+    const double k = ltscale_ * e.linetypeScale() * from.transform.Scale();
     for (double& v : pattern) v *= k;
     return pattern;
   }
@@ -200,7 +200,7 @@ class Collector {
         break;
       case EntityKind::Circle: {
         std::vector<Pt> pts;
-        ArcPoints(e.center, e.radius, 0.0, kTwoPi, e.normal, pts);
+        ArcPoints(e.center, e.radius, 0.0, kTwoPi, e.normal(), pts);
         pts.pop_back();
         Add(std::move(pts), true, e, layer, from);
         break;
@@ -209,7 +209,7 @@ class Collector {
         double sweep = e.endAngle - e.startAngle;
         if (sweep <= 0.0) sweep += kTwoPi;
         std::vector<Pt> pts;
-        ArcPoints(e.center, e.radius, e.startAngle, sweep, e.normal, pts);
+        ArcPoints(e.center, e.radius, e.startAngle, sweep, e.normal(), pts);
         Add(std::move(pts), false, e, layer, from);
         break;
       }

@@ -51,11 +51,11 @@ Drawing SampleDrawing() {
   line.layer = "建物";
   line.color = 1;
   line.linetype = "HIDDEN2";
-  line.linetypeScale = 0.5;
+  line.linetypeScale() = 0.5;
   line.thickness = 9000;
   d.AddEntity(line);
   Entity circle = MakeCircle({1, 2, 3}, 4.5);
-  circle.normal = {0, 0, -1};
+  circle.normal() = {0, 0, -1};
   circle.color = kColorByBlock;
   d.AddEntity(circle);
   d.AddEntity(MakeArc({1, 1, 0}, 2, 0.25, 5.5));
@@ -94,9 +94,9 @@ void ExpectSameEntity(const Entity& a, const Entity& b) {
   EXPECT_EQ(a.layer, b.layer);
   EXPECT_EQ(a.linetype, b.linetype);
   EXPECT_EQ(a.color, b.color);
-  EXPECT_EQ(a.linetypeScale, b.linetypeScale);
+  EXPECT_EQ(a.linetypeScale(), b.linetypeScale());
   EXPECT_EQ(a.thickness, b.thickness);
-  EXPECT_EQ(a.normal, b.normal);
+  EXPECT_EQ(a.normal(), b.normal());
   EXPECT_EQ(a.start, b.start);
   EXPECT_EQ(a.end, b.end);
   for (int k = 0; k < 4; ++k) EXPECT_EQ(a.corners[k], b.corners[k]);
