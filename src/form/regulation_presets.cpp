@@ -65,10 +65,14 @@ void ShadowCheckZoneChange(Controls& controls) {
   controls.setText("Edit4", HoursText(p.plane));
 }
 
-void ShadowCheckHokkaidoClick(Controls& controls) {
+void ShowZonesForHokkaido(Controls& controls) {
   const int index = controls.itemIndex("ShadowCheckZone");
   controls.setItems("ShadowCheckZone", PresetItems(controls.checked("ShadowCheckHokkaido")));
   controls.setItemIndex("ShadowCheckZone", index);
+}
+
+void ShadowCheckHokkaidoClick(Controls& controls) {
+  ShowZonesForHokkaido(controls);
   ShadowCheckZoneChange(controls);
 }
 

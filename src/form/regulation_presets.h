@@ -33,6 +33,8 @@ std::string HoursText(double hours);
 
 // A zone chosen: its limits into the limit edits and its plane into the plane height (Edit4).
 void ShadowCheckZoneChange(Controls& controls);
+// The zone items name the limits of the day the Hokkaido box chooses; the chosen zone stays chosen.
+void ShowZonesForHokkaido(Controls& controls);
 // Hokkaido switched: the zone items and the limits of the chosen zone follow.
 void ShadowCheckHokkaidoClick(Controls& controls);
 

@@ -266,11 +266,7 @@ void ApplySettings(const IniDocument& ini, const ScreenGeometry& screen, Control
       case KeyType::Boolean:
         controls.setChecked(k.control, boolean());
         // The zones' items name the hours of the day the box chooses.
-        if (std::strcmp(k.control, "ShadowCheckHokkaido") == 0) {
-          const int zone = controls.itemIndex("ShadowCheckZone");
-          controls.setItems("ShadowCheckZone", PresetItems(controls.checked(k.control)));
-          controls.setItemIndex("ShadowCheckZone", zone);
-        }
+        if (std::strcmp(k.control, "ShadowCheckHokkaido") == 0) ShowZonesForHokkaido(controls);
         break;
       case KeyType::ListCheck: controls.setItemChecked(k.control, k.item, boolean()); break;
       case KeyType::ItemIndex:
