@@ -122,11 +122,25 @@ class DistinctEnds {
   void Reset(const LineList& lines) {
     endPoint_.resize(2 * lines.size());
     points_.clear();
+    // The soup holds each point several times over, so the table starts at a quarter of the ends and
+    // doubles when half full: small enough to stay in the cache, where a table sized for every end would
+    // miss it at nearly every look-up.
     std::size_t slots = 16;
-    while (slots < 4 * lines.size()) slots *= 2;
+    while (slots < lines.size() / 2) slots *= 2;
     table_.assign(slots, -1);
     for (std::size_t i = 0; i < endPoint_.size(); ++i) {
-      endPoint_[i] = Intern((i & 1) != 0 ? lines[i >> 1].ed : lines[i >> 1].st);
+      const TAcadPoint& p = (i & 1) != 0 ? lines[i >> 1].ed : lines[i >> 1].st;
+      // A line mostly starts or ends where one of the few before it did (a chain of walls, a wall and the
+      // shadows of its two corners): those ends are looked at before the table.
+      int d = -1;
+      for (std::size_t back = 1; back <= kRecentEnds && back <= i; ++back) {
+        const int e = endPoint_[i - back];
+        if (Same(points_[static_cast<std::size_t>(e)], p)) {
+          d = e;
+          break;
+        }
+      }
+      endPoint_[i] = d >= 0 ? d : Intern(p);
     }
     // Ends go in in increasing order, so every list comes out sorted.
     start_.assign(points_.size() + 1, 0);
@@ -187,10 +201,22 @@ class DistinctEnds {
     for (; table_[s] >= 0; s = (s + 1) & (table_.size() - 1)) {
       if (Same(points_[static_cast<std::size_t>(table_[s])], p)) return table_[s];
     }
-    table_[s] = static_cast<int>(points_.size());
+    const int d = static_cast<int>(points_.size());
+    table_[s] = d;
     points_.push_back(p);
-    return table_[s];
+    if (2 * points_.size() > table_.size()) Grow();
+    return d;
   }
+  // Doubles the table; a point's number is its place in `points_`, which growing leaves as it is.
+  void Grow() {
+    table_.assign(2 * table_.size(), -1);
+    for (std::size_t d = 0; d < points_.size(); ++d) {
+      std::size_t s = Slot(points_[d]);
+      while (table_[s] >= 0) s = (s + 1) & (table_.size() - 1);
+      table_[s] = static_cast<int>(d);
+    }
+  }
+  static constexpr std::size_t kRecentEnds = 4;
 
   LargeVector<TAcadPoint> points_;
   LargeVector<int> table_;
