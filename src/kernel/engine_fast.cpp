@@ -22,7 +22,8 @@ using namespace engine_detail;
 namespace {
 
 // A point's exact plan coordinates as bits, one pattern for ±0, as keys of the open-addressing tables.
-inline void PlanBits(const TAcadPoint& p, std::uint64_t& x, std::uint64_t& y) {
+template <class P>
+inline void PlanBits(const P& p, std::uint64_t& x, std::uint64_t& y) {
   const double px = p.x + 0.0, py = p.y + 0.0;
   std::memcpy(&x, &px, sizeof x);
   std::memcpy(&y, &py, sizeof y);
@@ -241,8 +242,8 @@ class PointMemo {
     if (keys_.size() < slots_) keys_.resize(slots_);
     answers_.assign(slots_, -1);
   }
-  template <class F>
-  bool Answer(const TAcadPoint& p, F&& compute) {
+  template <class P, class F>
+  bool Answer(const P& p, F&& compute) {
     std::uint64_t x = 0, y = 0;
     PlanBits(p, x, y);
     const std::uint64_t h = HashBits(x, y);
@@ -965,18 +966,15 @@ void ShadowEngine::RemoveDuplicateEdgesFast() {
 void ShadowEngine::RemoveDuplicateEdgesIntoSet() {
   FastScratch& scratch = scratch_.Get();
   ShrinkingEdgeSet& edges = scratch.edges;
-  // The set's first list is the split list itself; the current list is its copy without the duplicates.
-  LineList& first = edges.first;
-  first.swap(OutlineEdges);
-  OutlineEdges.clear();
-  const std::size_t n = first.size();
-  edges.index.Build(first);
+  // The set's first list is the split list's plan ends; the current list is the split list itself,
+  // brought down to the edges without a later duplicate.
+  const std::size_t n = OutlineEdges.size();
+  edges.TakeEnds(OutlineEdges);
   edges.pos.resize(n);
   edges.from.clear();
   edges.from.reserve(n);
-  OutlineEdges.reserve(n);
   std::vector<char>& dropped = scratch.dropped;
-  MarkEarlierTwins(first, edges.index, dropped);
+  MarkEarlierTwins(OutlineEdges, edges.index, dropped);
   LoopProgress bar(progress, n);
   for (std::size_t k = 0; k < n; ++k) {
     bar.Done(k);
@@ -984,10 +982,10 @@ void ShadowEngine::RemoveDuplicateEdgesIntoSet() {
       edges.pos[k] = -1;
       continue;
     }
-    edges.pos[k] = static_cast<int>(OutlineEdges.size());
+    edges.pos[k] = static_cast<int>(edges.from.size());
     edges.from.push_back(static_cast<int>(k));
-    OutlineEdges.push_back(first[k]);
   }
+  Compact(OutlineEdges, dropped);
   edges.alive = OutlineEdges.size();
   WorkLines.clear();
 }
@@ -1079,12 +1077,12 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
       return;
     }
     for (int f : removed) {
-      const TLineEnt& r = edges.first[static_cast<std::size_t>(f)];
-      for (const TAcadPoint* p : {&r.st, &r.ed}) {
+      const PlanEdge& r = edges.first[static_cast<std::size_t>(f)];
+      for (const PlanPoint* p : {&r.st, &r.ed}) {
         edges.index.ForNear(*p, [&](int item) {
           const std::size_t g = static_cast<std::size_t>(item >> 1);
           if (edges.pos[g] < 0 || unsure[g]) return;
-          const TLineEnt& e = edges.first[g];
+          const PlanEdge& e = edges.first[g];
           if (Coincide((item & 1) != 0 ? e.ed : e.st, *p)) {
             unsure[g] = 1;
             unsureList.push_back(static_cast<int>(g));
@@ -1094,13 +1092,13 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
     }
     removed.clear();
   };
-  auto joined = [&](std::size_t self, const TAcadPoint& p) {
+  auto joined = [&](std::size_t self, const PlanPoint& p) {
     bool found = false;
     edges.index.ForNear(p, [&](int item) {
       if (found) return;
       const std::size_t g = static_cast<std::size_t>(item >> 1);
       if (g == self || edges.pos[g] < 0) return;
-      const TLineEnt& e = edges.first[g];
+      const PlanEdge& e = edges.first[g];
       found = Coincide(p, (item & 1) != 0 ? e.ed : e.st);
     });
     return found;
@@ -1109,10 +1107,11 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
   // The corner and the start vertex from the ends sorted by x and by y: edges only ever go, so the
   // smallest live end is found by stepping over the dead ones, once each.
   const std::size_t ends = 2 * firstCount;
-  auto endOf = [&](std::size_t item) -> const TAcadPoint& {
-    const TLineEnt& e = edges.first[item >> 1];
+  auto endOf = [&](std::size_t item) -> const PlanPoint& {
+    const PlanEdge& e = edges.first[item >> 1];
     return (item & 1) != 0 ? e.ed : e.st;
   };
+  auto whole = [](const PlanPoint& p) { return TAcadPoint{p.x, p.y, 0.0}; };
   auto live = [&](std::size_t item) { return edges.pos[item >> 1] >= 0; };
   ShrinkingMin& byX = scratch.byX;
   ShrinkingMin& byY = scratch.byY;
@@ -1135,13 +1134,17 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
     std::size_t bestItem = ends;
     byX.ForBelow(corner.x + 2.0 * kCoincidence, live, xOf, [&](std::size_t item, double key) {
       if (!(std::fabs(key - corner.x) < kCoincidence)) return;
-      const double d = Distance2D(endOf(item), corner);
+      const double d = Distance2D(whole(endOf(item)), corner);
       if (d < best || (d == best && item < bestItem)) {
         best = d;
         bestItem = item;
       }
     });
-    if (bestItem < ends) startVertex = endOf(bestItem);
+    if (bestItem < ends) {
+      // The whole point, from the edge itself: a live edge stands in the current list.
+      const TLineEnt& e = OutlineEdges[static_cast<std::size_t>(edges.pos[bestItem >> 1])];
+      startVertex = (bestItem & 1) != 0 ? e.ed : e.st;
+    }
   };
   // The inside test looks at every live edge while that has cost less than a grid of the ends would;
   // from then on only at those with an end in the rectangle each outline can reach, through the grid.
@@ -1183,7 +1186,9 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
     outline.Reset(WorkLines, span);
     near.clear();
     auto keepNear = [&](std::size_t f) {
-      if (!outline.SurelyOutside(edges.first[f].st) || !outline.SurelyOutside(edges.first[f].ed)) near.push_back(f);
+      if (!outline.SurelyOutside(whole(edges.first[f].st)) || !outline.SurelyOutside(whole(edges.first[f].ed))) {
+        near.push_back(f);
+      }
     };
     if (!gridded && scanned < 4 * firstCount) {
       std::erase_if(alive, [&](std::size_t f) { return edges.pos[f] < 0; });
@@ -1204,7 +1209,7 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
       for (int item : seen.Items()) keepNear(static_cast<std::size_t>(item));
     }
     memo.Reset(2 * near.size());
-    auto inside = [&](const TAcadPoint& p) { return outline.Contains(p); };
+    auto inside = [&](const PlanPoint& p) { return outline.Contains(whole(p)); };
     for (std::size_t f : near) {
       if (memo.Answer(edges.first[f].st, inside) || memo.Answer(edges.first[f].ed, inside)) {
         removed.push_back(static_cast<int>(f));

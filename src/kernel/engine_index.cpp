@@ -22,7 +22,8 @@ struct Box {
   double ymin = std::numeric_limits<double>::infinity();
   double xmax = -std::numeric_limits<double>::infinity();
   double ymax = -std::numeric_limits<double>::infinity();
-  void Add(const TAcadPoint& p) {
+  template <class P>
+  void Add(const P& p) {
     xmin = std::min(xmin, p.x);
     ymin = std::min(ymin, p.y);
     xmax = std::max(xmax, p.x);
@@ -42,9 +43,10 @@ double CellHint(double width, double height, double meanLength, std::size_t item
   return std::max(meanLength / 4.0, bySpread);
 }
 
-void PointIndex::Build(const LineList& lines) {
+template <class Lines>
+void PointIndex::Build(const Lines& lines) {
   double magnitude = 0.0;
-  for (const TLineEnt& e : lines) {
+  for (const auto& e : lines) {
     magnitude = std::max({magnitude, std::fabs(e.st.x), std::fabs(e.st.y), std::fabs(e.ed.x), std::fabs(e.ed.y)});
   }
   // Wider than the tolerance (so a match is at most one cell away), wide enough that most queries stay in
@@ -64,7 +66,7 @@ void PointIndex::Build(const LineList& lines) {
   start_.assign(buckets + 1, 0);
   nearBorder_.resize(points);
   for (std::size_t i = 0; i < points; ++i) {
-    const TAcadPoint& p = (i & 1) != 0 ? lines[i >> 1].ed : lines[i >> 1].st;
+    const auto& p = (i & 1) != 0 ? lines[i >> 1].ed : lines[i >> 1].st;
     const double qx = p.x / cell_, qy = p.y / cell_;
     const std::int64_t cx = Floor(qx), cy = Floor(qy);
     bucketOf[i] = static_cast<std::uint32_t>(Bucket(cx, cy));
@@ -86,6 +88,9 @@ void PointIndex::Build(const LineList& lines) {
   }
 }
 
+template void PointIndex::Build(const LineList& lines);
+template void PointIndex::Build(const PlanEdges& lines);
+
 bool PointIndex::NearBorder(double v, double q, std::int64_t cell) const {
   // ForNear looks beyond a point's own cell when v ± the window leaves it. Its quotients are off from q by
   // the rounding of v ± the window and of the division, under 2^-11 cells up to 2^40 cells from 0, so the
@@ -97,12 +102,12 @@ bool PointIndex::NearBorder(double v, double q, std::int64_t cell) const {
   return frac < window || frac > 1.0 - window;
 }
 
-void EndGrid::Build(const LineList& lines) {
+void EndGrid::Build(const PlanEdges& lines) {
   const std::size_t points = 2 * lines.size();
   items_.resize(points);
   if (points == 0) return;
   Box box;
-  for (const TLineEnt& e : lines) {
+  for (const PlanEdge& e : lines) {
     box.Add(e.st);
     box.Add(e.ed);
   }
@@ -119,7 +124,7 @@ void EndGrid::Build(const LineList& lines) {
   start_.assign(nx_ * ny_ + 1, 0);
   cellOf_.resize(points);
   for (std::size_t i = 0; i < points; ++i) {
-    const TAcadPoint& p = (i & 1) != 0 ? lines[i >> 1].ed : lines[i >> 1].st;
+    const PlanPoint& p = (i & 1) != 0 ? lines[i >> 1].ed : lines[i >> 1].st;
     cellOf_[i] = static_cast<std::uint32_t>(Row(p.y) * nx_ + Column(p.x));
     ++start_[cellOf_[i] + 1];
   }
@@ -130,9 +135,16 @@ void EndGrid::Build(const LineList& lines) {
   start_.back() = static_cast<std::uint32_t>(points);
 }
 
-void ShrinkingEdgeSet::Build(const LineList& edges) {
-  first = edges;
+void ShrinkingEdgeSet::TakeEnds(const LineList& edges) {
+  first.resize(edges.size());
+  for (std::size_t k = 0; k < edges.size(); ++k) {
+    first[k] = {{edges[k].st.x, edges[k].st.y}, {edges[k].ed.x, edges[k].ed.y}};
+  }
   index.Build(first);
+}
+
+void ShrinkingEdgeSet::Build(const LineList& edges) {
+  TakeEnds(edges);
   pos.resize(first.size());
   from.resize(first.size());
   for (std::size_t k = 0; k < first.size(); ++k) pos[k] = from[k] = static_cast<int>(k);

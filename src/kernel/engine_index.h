@@ -16,18 +16,31 @@
 
 namespace tovi {
 
+// An edge reduced to its plan ends, 32 bytes where a TLineEnt takes 88: the fast outline loop keeps a
+// district's hundreds of thousands of split edges in this form, and every byte per edge is megabytes of
+// fresh memory on a worker's first time.
+struct PlanPoint {
+  double x, y;
+};
+struct PlanEdge {
+  PlanPoint st, ed;
+};
+using PlanEdges = LargeVector<PlanEdge>;
+
 // Finds the end points of a fixed set of lines that may coincide with a query point. Points are hashed on
 // square cells wider than the coincidence tolerance, so every match lies in the query's cell or a neighbour.
 // Items are line index * 2 + (0 for st, 1 for ed); an item may be proposed more than once, and points of
 // unrelated cells may come along, so callers test coincidence themselves.
 class PointIndex {
  public:
-  void Build(const LineList& lines);
+  // `Lines` is a LineList or PlanEdges.
+  template <class Lines>
+  void Build(const Lines& lines);
 
   // Calls f(item) for every point hashed to the cells that a point coinciding with p can lie in: p's own
   // cell and, near a cell border, its neighbour.
-  template <class F>
-  void ForNear(const TAcadPoint& p, F&& f) const {
+  template <class P, class F>
+  void ForNear(const P& p, F&& f) const {
     ForNearSlots(p, [&](std::uint32_t i) { f(items_[i]); });
   }
   // Calls f(a, b) at least once for every two points of different lines that may coincide and whose
@@ -35,8 +48,8 @@ class PointIndex {
   // points are taken cell by cell, so only points near a cell border look anything up elsewhere, and the
   // other ends are compared by the low bits of their cell numbers, which coinciding points share but for
   // one: nearly only lines with both ends on each other's are proposed, without a look at the lines.
-  template <class F>
-  void ForEachTwinPair(const LineList& lines, F&& f) const {
+  template <class Lines, class F>
+  void ForEachTwinPair(const Lines& lines, F&& f) const {
     auto twins = [&](std::uint32_t s, std::uint32_t t) {
       const std::uint32_t a = otherTag_[s], b = otherTag_[t];
       if ((((a - b + 0x10001u) & 0xFFFFu) <= 2u && (((a >> 16) - (b >> 16) + 1u) & 0xFFFFu) <= 2u) &&
@@ -49,7 +62,7 @@ class PointIndex {
         for (std::uint32_t t = s + 1; t < start_[b + 1]; ++t) twins(s, t);
         if (!border_[s]) continue;
         const int item = items_[s];
-        const TLineEnt& line = lines[static_cast<std::size_t>(item >> 1)];
+        const auto& line = lines[static_cast<std::size_t>(item >> 1)];
         ForNearSlots((item & 1) != 0 ? line.ed : line.st, [&](std::uint32_t t) {
           if (t < start_[b] || t >= start_[b + 1]) twins(s, t);
         });
@@ -58,8 +71,8 @@ class PointIndex {
   }
 
  private:
-  template <class F>
-  void ForNearSlots(const TAcadPoint& p, F&& f) const {
+  template <class P, class F>
+  void ForNearSlots(const P& p, F&& f) const {
     if (items_.empty()) return;
     const double mx = 2.0 * kCoincidence + std::fabs(p.x) * 1e-15;
     const double my = 2.0 * kCoincidence + std::fabs(p.y) * 1e-15;
@@ -110,6 +123,8 @@ class PointIndex {
 // stays valid, and `pos` tells where each first edge stands now (-1 once removed).
 struct ShrinkingEdgeSet {
   void Build(const LineList& edges);
+  // The edges' plan ends into `first`, and the index over them.
+  void TakeEnds(const LineList& edges);
   // Takes edge f (a first index) out of the set at once; the current list follows at the next Compact.
   void Kill(std::size_t f) {
     pos[f] = -1;
@@ -118,7 +133,7 @@ struct ShrinkingEdgeSet {
   // Brings `edges` (the current list) down to the live edges, in order.
   void Compact(LineList& edges);
 
-  LineList first;
+  PlanEdges first;  // the plan ends suffice; whole edges are read from the current list
   PointIndex index;
   LargeVector<int> pos;   // first index -> position in the current list, -1 once removed
   LargeVector<int> from;  // position in the current list -> first index
@@ -129,7 +144,7 @@ struct ShrinkingEdgeSet {
 // queries. Items are line index * 2 + (0 for st, 1 for ed).
 class EndGrid {
  public:
-  void Build(const LineList& lines);
+  void Build(const PlanEdges& lines);
   // Calls f(item) for every end in the cells the rectangle touches (and so some ends outside it).
   template <class F>
   void VisitBox(double xmin, double ymin, double xmax, double ymax, F&& f) const {

@@ -13,7 +13,9 @@
 namespace tovi::engine_detail {
 
 // SamePoint2D at the coincidence tolerance, inlined for the hot loops of the fast steps.
-inline bool Coincide(const TAcadPoint& a, const TAcadPoint& b) {
+// P and Q are TAcadPoint or any plan point with x and y.
+template <class P, class Q>
+inline bool Coincide(const P& a, const Q& b) {
   return std::fabs(a.x - b.x) < kCoincidence && std::fabs(a.y - b.y) < kCoincidence;
 }
 
