@@ -139,7 +139,7 @@ class ShadowEngine {
   TimeOutlines OutlineLoop(double T, const OutlineSink& sink);
   TimeOutlines OutlineLoopFast(double T, const OutlineSink& sink);
   // RemoveDuplicateEdges for the fast outline loop: its edge set takes the split edges over with the
-  // duplicates already removed, so that the one index built serves both.
+  // duplicates already removed, so that the one index built serves both; the walk's marks come out cleared.
   void RemoveDuplicateEdgesIntoSet();
 
   ScratchHolder scratch_;

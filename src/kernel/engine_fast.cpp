@@ -941,7 +941,8 @@ void ShadowEngine::SplitAtCrossingsFast() {
 namespace {
 
 // Marks every edge that has a later one with the same two ends, with `index` built over the edges.
-void MarkEarlierTwins(const LineList& edges, const PointIndex& index, std::vector<char>& dropped) {
+template <class Edges>
+void MarkEarlierTwins(const Edges& edges, const PointIndex& index, std::vector<char>& dropped) {
   dropped.assign(edges.size(), 0);
   index.ForEachTwinPair(edges, [&](int a, int b) {
     const std::size_t k = static_cast<std::size_t>(std::min(a, b) >> 1), l = static_cast<std::size_t>(std::max(a, b) >> 1);
@@ -974,18 +975,23 @@ void ShadowEngine::RemoveDuplicateEdgesIntoSet() {
   edges.from.clear();
   edges.from.reserve(n);
   std::vector<char>& dropped = scratch.dropped;
-  MarkEarlierTwins(OutlineEdges, edges.index, dropped);
+  MarkEarlierTwins(edges.first, edges.index, dropped);
   LoopProgress bar(progress, n);
+  std::size_t kept = 0;
   for (std::size_t k = 0; k < n; ++k) {
     bar.Done(k);
     if (dropped[k]) {
       edges.pos[k] = -1;
       continue;
     }
-    edges.pos[k] = static_cast<int>(edges.from.size());
+    edges.pos[k] = static_cast<int>(kept);
     edges.from.push_back(static_cast<int>(k));
+    // The walk's marks are cleared on the way, as every kept edge passes here (see OutlineLoopFast).
+    TLineEnt& e = OutlineEdges[kept++];
+    e = OutlineEdges[k];
+    e.id = 0;
   }
-  Compact(OutlineEdges, dropped);
+  OutlineEdges.resize(kept);
   edges.alive = OutlineEdges.size();
   WorkLines.clear();
 }
@@ -1155,8 +1161,7 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
   for (std::size_t f = 0; f < alive.size(); ++f) alive[f] = f;
   EndGrid& endGrid = scratch.endGrid;
   CandidateSet& seen = scratch.candidates;
-  // Nothing in the loop sets a mark: one clearing serves every walk.
-  for (TLineEnt& e : OutlineEdges) e.id = 0;
+  // Nothing in the loop sets a mark: the one clearing, in RemoveDuplicateEdgesIntoSet, serves every walk.
 
   TimeOutlines result;
   LargeVector<int>& checking = scratch.checking;

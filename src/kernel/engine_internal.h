@@ -79,8 +79,9 @@ inline TLineEnt ExtendedLine(const TLineEnt& line) {
   return e;
 }
 
-// Same two end points in the same or the opposite direction.
-inline bool SameEdge(const TLineEnt& a, const TLineEnt& b) {
+// Same two end points in the same or the opposite direction; E is TLineEnt or any edge with st and ed.
+template <class E>
+inline bool SameEdge(const E& a, const E& b) {
   return (Coincide(a.st, b.st) && Coincide(a.ed, b.ed)) || (Coincide(a.st, b.ed) && Coincide(a.ed, b.st));
 }
 
