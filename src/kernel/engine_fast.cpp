@@ -230,6 +230,8 @@ class DistinctEnds {
 };
 
 // Remembers a yes/no answer per exact point: the edges of a split set share their ends two to four times.
+// The points are ends of a fixed list of edges; a slot holds the number of the end first asked about, and
+// its point is read from the edge, so a slot takes 5 bytes instead of the 17 a copy of the point would.
 class PointMemo {
  public:
   void Reset(std::size_t points) {
@@ -242,8 +244,10 @@ class PointMemo {
     if (keys_.size() < slots_) keys_.resize(slots_);
     answers_.assign(slots_, -1);
   }
-  template <class P, class F>
-  bool Answer(const P& p, F&& compute) {
+  // The answer for end `end` (edge end >> 1, st for an even number) of `edges`.
+  template <class F>
+  bool Answer(const PlanEdges& edges, std::uint32_t end, F&& compute) {
+    const PlanPoint& p = EndOf(edges, end);
     std::uint64_t x = 0, y = 0;
     PlanBits(p, x, y);
     const std::uint64_t h = HashBits(x, y);
@@ -251,16 +255,22 @@ class PointMemo {
     std::size_t s = static_cast<std::size_t>(((h >> 32) * slots_) >> 32);
     for (;; s = s + 1 == slots_ ? 0 : s + 1) {
       if (answers_[s] < 0) {
-        keys_[s] = {x, y};
+        keys_[s] = end;
         answers_[s] = compute(p) ? 1 : 0;
         return answers_[s] == 1;
       }
-      if (keys_[s].first == x && keys_[s].second == y) return answers_[s] == 1;
+      std::uint64_t kx = 0, ky = 0;
+      PlanBits(EndOf(edges, keys_[s]), kx, ky);
+      if (kx == x && ky == y) return answers_[s] == 1;
     }
   }
 
  private:
-  LargeVector<std::pair<std::uint64_t, std::uint64_t>> keys_;
+  static const PlanPoint& EndOf(const PlanEdges& edges, std::uint32_t end) {
+    const PlanEdge& e = edges[end >> 1];
+    return (end & 1) != 0 ? e.ed : e.st;
+  }
+  LargeVector<std::uint32_t> keys_;
   LargeVector<signed char> answers_;
   std::size_t slots_ = 0;
 };
@@ -1216,7 +1226,8 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
     memo.Reset(2 * near.size());
     auto inside = [&](const PlanPoint& p) { return outline.Contains(whole(p)); };
     for (std::size_t f : near) {
-      if (memo.Answer(edges.first[f].st, inside) || memo.Answer(edges.first[f].ed, inside)) {
+      const auto end = static_cast<std::uint32_t>(2 * f);
+      if (memo.Answer(edges.first, end, inside) || memo.Answer(edges.first, end + 1, inside)) {
         removed.push_back(static_cast<int>(f));
       }
     }
