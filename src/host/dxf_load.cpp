@@ -364,8 +364,9 @@ class Loader {
     Advance();
   }
 
-  // Moves past one entity and whatever belongs to it (vertices, attributes, SEQEND).
-  const std::vector<Record>& TakeEntity() {
+  // Moves past one entity and whatever belongs to it (vertices, attributes, SEQEND). The handles are
+  // noted, the entity's own only when `noteHead` (a caller that notes it apart says false).
+  const std::vector<Record>& TakeEntity(bool noteHead = true) {
     pool_.clear();
     parts_.clear();
     parts_.push_back(Take());
@@ -375,7 +376,7 @@ class Loader {
       while (AtType("VERTEX") || AtType("ATTRIB")) parts_.push_back(Take());
       if (AtType("SEQEND")) parts_.push_back(Take());
     }
-    for (const Record& r : parts_) NoteHandle(r);
+    for (std::size_t k = noteHead ? 0 : 1; k < parts_.size(); ++k) NoteHandle(parts_[k]);
     return parts_;
   }
 
@@ -402,16 +403,19 @@ class Loader {
       Advance();  // stray group between entities: nothing to attach it to
       return;
     }
-    const std::vector<Record>& parts = TakeEntity();
+    const std::vector<Record>& parts = TakeEntity(false);
     const Record& r = parts.front();
-    if (owner.empty() && r.Int(67) == 1) {
+    const bool paper = owner.empty() && r.Int(67) == 1;
+    if (source_) {
+      const DxfGroup* h = paper ? nullptr : r.First(5);
+      if (const auto v = h ? ParseHandle(h->value) : std::nullopt) source_->entityHandles.push_back(*v);
+      else NoteHandle(r);
+    }
+    if (paper) {
       if (source_) source_->paperEntities.push_back(Span(parts));
       else ++result_.paperSpaceSkipped;
       return;
     }
-    if (source_)
-      if (const DxfGroup* h = r.First(5))
-        if (const auto v = ParseHandle(h->value)) source_->entityHandles.push_back(*v);
     std::optional<Entity> e = Build(parts);
     if (!e) {
       if (source_) {
@@ -488,6 +492,8 @@ class Loader {
 
   static Entity BuildLwPolyline(const Record& r) {
     Entity e = MakeLwPolyline({}, (r.Int(70) & 1) != 0, r.Real(38));
+    e.vertices.reserve(static_cast<std::size_t>(
+        std::count_if(r.begin_(), r.end_(), [](const DxfGroup& g) { return g.code == 10; })));
     for (const DxfGroup& g : GroupsOf{r}) {
       if (g.code == 10) e.vertices.push_back({{g.Number(), 0.0, 0.0}, 0.0});
       else if (g.code == 20 && !e.vertices.empty()) e.vertices.back().pt.y = g.Number();
@@ -502,6 +508,7 @@ class Loader {
     if (flags & (16 | 64)) return std::nullopt;  // polygon and polyface meshes are not modelled
     const bool is3d = (flags & 8) != 0;
     Entity e = is3d ? MakePolyline3d({}, (flags & 1) != 0) : MakePolyline2d({}, (flags & 1) != 0, r.Real(30));
+    e.vertices.reserve(parts.size() - 1);
     for (std::size_t k = 1; k < parts.size(); ++k) {
       const Record& v = parts[k];
       if (v.type != "VERTEX") continue;
@@ -586,6 +593,7 @@ class Loader {
           if (t.name == "BLOCK_RECORD")
             for (const auto& [name, raw] : blockRecords_) t.entries.push_back(raw);
       std::sort(source_->handles.begin(), source_->handles.end());
+      std::sort(source_->entityHandles.begin(), source_->entityHandles.end());
       source_->lineEnd = reader_.LineEnd();
       source_->acadver = acadver_;
       source_->dwgcodepage = dwgcodepage_;

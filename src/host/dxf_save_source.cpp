@@ -172,9 +172,9 @@ class SourceWriter {
   std::string HeaderText() {
     // Past every handle given out, kept from the file, or held by the drawing.
     std::uint64_t seed = handles_.Seed();
-    if (!s_.handles.empty()) {
-      HandleSpace past(s_.handles.back());
-      past.KeepAbove(s_.handles.back());
+    if (const std::uint64_t largest = s_.LargestHandle()) {
+      HandleSpace past(largest);
+      past.KeepAbove(largest);
       seed = std::max(seed, past.Seed());
     }
     // The variables the drawing itself holds: the linetype scale the LTSCALE command may have changed.

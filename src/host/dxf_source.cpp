@@ -17,7 +17,12 @@ const DxfRawTable* DxfSource::FindTable(std::string_view name) const {
 }
 
 bool DxfSource::HoldsHandle(std::uint64_t handle) const {
-  return std::binary_search(handles.begin(), handles.end(), handle);
+  return std::binary_search(handles.begin(), handles.end(), handle) ||
+         std::binary_search(entityHandles.begin(), entityHandles.end(), handle);
+}
+
+std::uint64_t DxfSource::LargestHandle() const {
+  return std::max(handles.empty() ? 0 : handles.back(), entityHandles.empty() ? 0 : entityHandles.back());
 }
 
 void ForEachRawGroup(std::string_view bytes, char lineEnd, const std::function<bool(int, std::string_view)>& fn) {

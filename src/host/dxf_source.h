@@ -61,7 +61,8 @@ struct DxfSource {
   std::vector<RawGroups> paperEntities;  // ENTITIES in paper space (group 67 = 1)
   std::string modelSpaceRecord;          // handle of *Model_Space's BLOCK_RECORD
   std::string layerPlotStyle;            // group 390 of the first layer: new layers take it too
-  std::vector<std::uint64_t> handles;    // every handle of the file, sorted: new objects avoid them
+  // Every handle of the file, sorted, in two lists (each handle is kept once): new objects avoid them all.
+  std::vector<std::uint64_t> handles;  // those of everything but the entities below
   // Handles of the entities of model space and the blocks as read: the objects an erased one owned
   // (its extension dictionary, say) are not written.
   std::vector<std::uint64_t> entityHandles;
@@ -69,6 +70,7 @@ struct DxfSource {
   std::string_view Bytes(const RawGroups& r) const { return std::string_view(text).substr(r.offset, r.size); }
   const DxfRawTable* FindTable(std::string_view name) const;
   bool HoldsHandle(std::uint64_t handle) const;
+  std::uint64_t LargestHandle() const;  // 0 when the file has none
 };
 
 // Calls `fn(code, value)` for each group in `bytes` (whole groups as a DxfSource holds them), values
