@@ -59,12 +59,12 @@ QPen PenFor(const Context& ctx, int aci, const std::vector<double>& pattern, dou
 void PaintText(const Context& ctx, const Entity& e, const QTransform& toScreen, const QPen& pen) {
   const double height = e.height() > 0 ? e.height() : 1.0;
   const double pixelsPerUnit = std::sqrt(std::abs(toScreen.determinant()));
-  if (height * pixelsPerUnit < kMinTextPixels || e.text.empty()) return;
+  if (height * pixelsPerUnit < kMinTextPixels || e.text().empty()) return;
   const QFont font = CadTextFont();
   const QFontMetricsF metrics(font);
   const double cap = metrics.capHeight() > 0 ? metrics.capHeight() : metrics.ascent() * 0.7;
   const double k = height / cap;  // font units to drawing units
-  const QStringList lines = QString::fromStdString(e.text).split('\n');
+  const QStringList lines = QString::fromStdString(e.text()).split('\n');
   double widest = 0;
   for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
 

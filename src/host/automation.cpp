@@ -260,11 +260,11 @@ double AcadEntity::Area() const {
   return PolylineArea(e);
 }
 
-std::string AcadEntity::TextString() const { return Expect({EntityKind::Text}, "TextString").text; }
+std::string AcadEntity::TextString() const { return Expect({EntityKind::Text}, "TextString").text(); }
 
 void AcadEntity::SetTextString(const std::string& text) {
   Expect({EntityKind::Text}, "TextString");
-  ModifyText([&](Entity& e) { e.text = text; });
+  ModifyText([&](Entity& e) { e.text() = text; });
 }
 
 TAcadPoint AcadEntity::InsertionPoint() const {

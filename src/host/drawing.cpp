@@ -175,7 +175,6 @@ ObjectId Drawing::AddEntityToBlock(std::string_view blockName, Entity e) {
   if (!OwnerList(blockName)) return kNoObject;
   e.id = nextId_++;
   e.handle = AssignHandle(e.handle);
-  e.sequence = nextSequence_++;
   // Groups read from a file belong to the drawing that read them; a loader sets them after adding.
   e.raw = {};
   return Insert(blockName, std::move(e), std::nullopt);
@@ -243,12 +242,10 @@ bool Drawing::ModifyEntity(ObjectId id, const std::function<void(Entity&)>& chan
     Entity& e = *current;
     const ObjectId keptId = e.id;
     const EntityHandle keptHandle = e.handle;
-    const std::uint64_t keptSequence = e.sequence;
     auto keptRaw = std::move(e.raw);
     change(e);
     e.id = keptId;
     e.handle = keptHandle;
-    e.sequence = keptSequence;
     e.raw = std::move(keptRaw);
     e.raw.edited = !e.raw.empty();
     Notify(ChangeKind::EntityModified, id);
@@ -258,7 +255,6 @@ bool Drawing::ModifyEntity(ObjectId id, const std::function<void(Entity&)>& chan
   change(updated);
   updated.id = current->id;
   updated.handle = current->handle;
-  updated.sequence = current->sequence;
   updated.raw = current->raw;
   updated.raw.edited = !updated.raw.empty();
   Entity old = std::exchange(*current, std::move(updated));
@@ -288,24 +284,13 @@ std::string Drawing::OwnerBlock(ObjectId id) const {
 }
 
 ObjectId Drawing::LastEntity() const {
-  ObjectId best = kNoObject;
-  std::uint64_t bestSeq = 0;
-  for (ObjectId id : modelSpace_) {
-    const Entity& e = *Slot(id);
-    if (e.sequence > bestSeq) {
-      bestSeq = e.sequence;
-      best = id;
-    }
-  }
-  return best;
+  // Ids rise in creation order and stay with an entity through undo.
+  return modelSpace_.empty() ? kNoObject : *std::max_element(modelSpace_.begin(), modelSpace_.end());
 }
 
-void Drawing::MarkLoaded() { loadedSequence_ = nextSequence_; }
+void Drawing::MarkLoaded() { loadedId_ = nextId_; }
 
-bool Drawing::IsAddedAfterLoad(ObjectId id) const {
-  const Entity* e = Find(id);
-  return e && e->sequence >= loadedSequence_;
-}
+bool Drawing::IsAddedAfterLoad(ObjectId id) const { return id >= loadedId_ && Find(id); }
 
 // ---- tables ----
 

@@ -123,8 +123,8 @@ class Drawing {
   ~Drawing();
 
   // ---- entities ----
-  // Adds to model space. The drawing assigns id, handle (kept when the caller's handle is free and valid
-  // hex, as a loader wants) and sequence; returns the id.
+  // Adds to model space. The drawing assigns id and handle (kept when the caller's handle is free and valid
+  // hex, as a loader wants); returns the id.
   ObjectId AddEntity(Entity e);
   // Adds to a block definition; kNoObject when there is no such block.
   ObjectId AddEntityToBlock(std::string_view blockName, Entity e);
@@ -132,7 +132,7 @@ class Drawing {
   ObjectId AddLoadedEntity(std::string_view blockName, Entity e);
   // Removes a modelled entity or one kept as read; undo puts it back whole.
   bool DeleteEntity(ObjectId id);
-  // Applies `change` to a copy of the entity and stores it (id, handle and sequence stay); recorded for undo.
+  // Applies `change` to a copy of the entity and stores it (id and handle stay); recorded for undo.
   bool ModifyEntity(ObjectId id, const std::function<void(Entity&)>& change);
 
   const Entity* Find(ObjectId id) const;
@@ -296,8 +296,7 @@ class Drawing {
 
   ObjectId nextId_ = 1;
   HandleSpace handleSpace_;
-  std::uint64_t nextSequence_ = 1;
-  std::uint64_t loadedSequence_ = 1;
+  ObjectId loadedId_ = 1;  // the first id given after loading
 
   std::vector<std::vector<UndoAction>> undoGroups_;
   int undoDepth_ = 0;

@@ -218,7 +218,7 @@ void WriteMergedEntity(GroupSink& o, const Entity& e, std::string_view raw, char
   const std::string type = rawRecords.front().front().second;
   const bool mtext = type == "MTEXT";
   bool textChanged = true;
-  if (mtext) textChanged = DecodeDxfString(RawText(rawRecords.front()), o.codepage(), true) != e.text;
+  if (mtext) textChanged = DecodeDxfString(RawText(rawRecords.front()), o.codepage(), true) != e.text();
   GroupList model(o.codepage());
   // The owner is taken from the groups as read; the model's is never written.
   WriteEntityGroups(model, e, handle, "0", newHandle, mtext);

@@ -183,7 +183,7 @@ void WriteMText(GroupSink& o, const Entity& e, std::string_view handle, std::str
   o.Int(72, 1);
   // Chunks of at most 250 bytes, cut before a UTF-8 continuation byte, a \U+ escape or a CP932
   // pair can be split: encode first, then cut on whole encoded characters.
-  const std::string encoded = EncodeDxfString(EscapeMText(e.text), o.codepage());
+  const std::string encoded = EncodeDxfString(EscapeMText(e.text()), o.codepage());
   std::size_t pos = 0;
   while (encoded.size() - pos > 250) {
     std::size_t cut = pos;
@@ -207,13 +207,13 @@ void WriteMText(GroupSink& o, const Entity& e, std::string_view handle, std::str
 }
 
 void WriteText(GroupSink& o, const Entity& e, std::string_view handle, std::string_view owner, bool asMText) {
-  if (asMText || e.text.find('\n') != std::string::npos) return WriteMText(o, e, handle, owner);
+  if (asMText || e.text().find('\n') != std::string::npos) return WriteMText(o, e, handle, owner);
   Common(o, "TEXT", handle, owner, e);
   o.Group(100, "AcDbText");
   if (e.thickness != 0.0) o.Real(39, e.thickness);
   o.Point(10, e.position);
   o.Real(40, e.height());
-  o.Str(1, e.text);
+  o.Str(1, e.text());
   if (e.rotation != 0.0) o.Real(50, e.rotation * kRadToDeg);
   if (e.widthFactor() != 1.0) o.Real(41, e.widthFactor());
   if (e.obliqueAngle() != 0.0) o.Real(51, e.obliqueAngle() * kRadToDeg);

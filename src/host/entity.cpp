@@ -131,7 +131,7 @@ Entity MakePolyline3d(std::vector<TAcadPoint> points, bool closed) {
 
 Entity MakeText(std::string text, const TAcadPoint& position, double height, double rotation) {
   Entity e = Of(EntityKind::Text);
-  e.text = std::move(text);
+  e.text() = std::move(text);
   e.position = position;
   e.alignmentPoint() = position;
   e.height() = height;

@@ -145,9 +145,11 @@ const InternedName& DefaultStyleName();     // "STANDARD"
 
 // The fields of the kinds that are less common in a drawing (TEXT, INSERT, ELLIPSE, 3DFACE), and the
 // common properties that seldom differ from their defaults (extrusion direction, linetype scale), held
-// apart so that most lines, circles and polylines do not carry them.
+// apart so that most lines, circles and polylines do not carry them. A text's string sits here too: every
+// text has the block anyway (its height), and the other kinds are spared the string's room.
 struct EntityExtra {
   // TEXT.
+  std::string text;  // UTF-8; MTEXT paragraphs become '\n'
   double height = 0.0;
   double widthFactor = 1.0;
   double obliqueAngle = 0.0;  // radians
@@ -167,6 +169,9 @@ struct EntityExtra {
 };
 
 struct Entity {
+  // Made by hand: GCC refuses the unions' defaults below in a defaulted constructor.
+  Entity() {}
+
   EntityKind kind = EntityKind::Line;
   // TEXT alignment; polylines' closed flag (kept here beside the kind, where they take no room of their own).
   TextHAlign hAlign = TextHAlign::Left;
@@ -174,38 +179,39 @@ struct Entity {
   bool closed = false;
   int color = kColorByLayer;  // ACI; 256 = BYLAYER, 0 = BYBLOCK
 
-  // Given by the drawing when the entity is added; a caller's values are replaced.
+  // Given by the drawing when the entity is added; a caller's values are replaced. Ids rise in the order
+  // entities are created, so they give the creation order too.
   ObjectId id = kNoObject;
   EntityHandle handle;
-  std::uint64_t sequence = 0;  // creation order within the drawing, 1 for the first
 
   // Common properties.
   InternedName layer = DefaultLayerName();
   InternedName linetype = DefaultLinetypeName();
   double thickness = 0.0;
 
-  // LINE: start and end. 3DFACE: corners[0..3].
-  TAcadPoint start;
+  // No kind uses more than one field of each union below, so those share their room (the kind says which
+  // one is meant; the others read the same value and mean nothing for it).
+  union {
+    TAcadPoint start{};  // LINE
+    TAcadPoint center;   // CIRCLE, ARC, ELLIPSE (object coordinates for circles and arcs, world for ellipses)
+    TAcadPoint position; // POINT: location. TEXT: insertion point (group 10). INSERT: insertion point.
+  };
+  union {
+    double radius = 0.0;  // CIRCLE, ARC
+    double rotation;      // TEXT, INSERT: radians
+    double elevation;     // LWPOLYLINE, 2D POLYLINE
+  };
+
+  // LINE: end. 3DFACE: corners[0..3].
   TAcadPoint end;
   FaceCorners corners;
 
-  // CIRCLE, ARC, ELLIPSE: centre (object coordinates for circles and arcs, world for ellipses).
-  TAcadPoint center;
-  double radius = 0.0;
   // ARC: start/end angle in radians. ELLIPSE: start/end parameter in radians (0 and 2π for a full one).
   double startAngle = 0.0;
   double endAngle = 0.0;
 
   // Polylines.
   std::vector<PolyVertex> vertices;
-  double elevation = 0.0;
-
-  // POINT: location. TEXT: insertion point (group 10). INSERT: insertion point.
-  TAcadPoint position;
-
-  // TEXT.
-  std::string text;       // UTF-8; MTEXT paragraphs become '\n'
-  double rotation = 0.0;  // radians; also INSERT
 
   // The groups as read (a loaded entity only): what the host does not model rides along with them.
   RawGroups raw;
@@ -213,6 +219,8 @@ struct Entity {
   Held<EntityExtra> extra;
 
   // The fields held apart. On a const entity that has none, they read as their defaults.
+  std::string& text() { return extra.get().text; }
+  const std::string& text() const { return extra.get().text; }
   double& height() { return extra.get().height; }
   double height() const { return extra.get().height; }
   double& widthFactor() { return extra.get().widthFactor; }

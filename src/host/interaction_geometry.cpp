@@ -71,7 +71,7 @@ std::vector<TAcadPoint> TextBox(const Entity& e) {
   // Without font metrics, every character is taken as wide as the text is high; wide enough for kana
   // and kanji, a little generous for Latin letters.
   std::size_t chars = 0;
-  for (unsigned char ch : e.text) chars += (ch & 0xC0) != 0x80 ? 1 : 0;
+  for (unsigned char ch : e.text()) chars += (ch & 0xC0) != 0x80 ? 1 : 0;
   const double w = e.height() * e.widthFactor() * static_cast<double>(std::max<std::size_t>(chars, 1));
   const double h = e.height();
   const bool leftBaseline = e.hAlign == TextHAlign::Left && e.vAlign == TextVAlign::Baseline;

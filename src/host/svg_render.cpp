@@ -240,7 +240,7 @@ class Collector {
   }
 
   void Text(const Entity& e, const Layer* layer, const Inherited& from) {
-    if (e.text.empty() || e.height() <= 0.0) return;
+    if (e.text().empty() || e.height() <= 0.0) return;
     const bool leftBaseline = e.hAlign == TextHAlign::Left && e.vAlign == TextVAlign::Baseline;
     const bool twoPoints = e.hAlign == TextHAlign::Aligned || e.hAlign == TextHAlign::Fit;
     Label l;
@@ -250,7 +250,7 @@ class Collector {
     l.rotation = std::atan2(dir.y, dir.x);
     l.height = e.height() * from.transform.Scale();
     l.widthFactor = e.widthFactor() > 0.0 ? e.widthFactor() : 1.0;
-    l.text = ExpandControlCodes(e.text);
+    l.text = ExpandControlCodes(e.text());
     l.hAlign = e.hAlign;
     l.vAlign = e.vAlign;
     l.color = AciToRgb(ColorOf(e, layer, from));

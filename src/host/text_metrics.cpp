@@ -54,7 +54,7 @@ double TextWidthInHeights(const std::string& text) {
 TAcadPoint AlignedTextStart(const Entity& e) {
   const bool leftBaseline = e.hAlign == TextHAlign::Left && e.vAlign == TextVAlign::Baseline;
   if (leftBaseline || e.hAlign == TextHAlign::Aligned || e.hAlign == TextHAlign::Fit) return e.position;
-  const double w = TextWidthInHeights(ExpandControlCodes(e.text)) * e.height() * e.widthFactor();
+  const double w = TextWidthInHeights(ExpandControlCodes(e.text())) * e.height() * e.widthFactor();
   double dx = 0.0;
   if (e.hAlign == TextHAlign::Center || e.hAlign == TextHAlign::Middle) dx = -w / 2.0;
   if (e.hAlign == TextHAlign::Right) dx = -w;

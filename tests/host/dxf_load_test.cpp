@@ -53,7 +53,7 @@ TEST_P(DxfFixtureTest, LoadsWithItsKindsLayersAndStrings) {
   EXPECT_EQ(CountByObjectName(d), c.counts);
   EXPECT_NE(d.FindLayer(c.layer), nullptr) << c.layer;
   const Entity* text = FirstOf(d, EntityKind::Text);
-  EXPECT_EQ(text ? text->text : "", c.text);
+  EXPECT_EQ(text ? text->text() : "", c.text);
   EXPECT_EQ(r.DroppedMessage(), c.dropped);
   EXPECT_EQ(r.paperSpaceSkipped, c.paperSpace);
   // What was in the file counts as loaded, and nothing is left to undo.
@@ -121,7 +121,7 @@ TEST(DxfLoad, ShiftJisTextKeepsAlignmentAndMTextBecomesText) {
   EXPECT_EQ(t.alignmentPoint(), (TAcadPoint{5, 6, 0}));
   EXPECT_NEAR(t.rotation, kPi / 6, 1e-12);
   EXPECT_EQ(t.widthFactor(), 0.8);
-  EXPECT_EQ(texts[1]->text, "一行目\n二行目");
+  EXPECT_EQ(texts[1]->text(), "一行目\n二行目");
   const Entity& lw = *FirstOf(d, EntityKind::LwPolyline);
   EXPECT_EQ(lw.vertices.front().bulge, 0.5);
   EXPECT_EQ(lw.thickness, 9000);
@@ -160,7 +160,7 @@ class DxfStringTest : public testing::TestWithParam<TextCase> {};
 TEST_P(DxfStringTest, DecodesToUtf8) {
   const DxfLoadResult r = LoadDxfFromString(Wrap(GetParam().groups), "text.dxf");
   ASSERT_TRUE(r.ok()) << r.error;
-  EXPECT_EQ(r.drawing->Find(r.drawing->ModelSpace().at(0))->text, GetParam().expected);
+  EXPECT_EQ(r.drawing->Find(r.drawing->ModelSpace().at(0))->text(), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -103,7 +103,7 @@ TEST_P(DxfLosslessTest, EditedEntitiesKeepWhatTheHostDoesNotModel) {
         const ObjectId poly = FirstOf(d, EntityKind::LwPolyline);
         ObjectId mtext = kNoObject;
         for (ObjectId id : d.ModelSpace())
-          if (d.Find(id)->kind == EntityKind::Text && d.Find(id)->text.find('\n') != std::string::npos) mtext = id;
+          if (d.Find(id)->kind == EntityKind::Text && d.Find(id)->text().find('\n') != std::string::npos) mtext = id;
         ASSERT_NE(mtext, kNoObject);
         lineHandle = d.Find(line)->handle;
         polyHandle = d.Find(poly)->handle;

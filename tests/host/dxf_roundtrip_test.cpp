@@ -112,7 +112,7 @@ void ExpectSameEntity(const Entity& a, const Entity& b) {
   EXPECT_EQ(a.elevation, b.elevation);
   EXPECT_EQ(a.closed, b.closed);
   EXPECT_EQ(a.position, b.position);
-  EXPECT_EQ(a.text, b.text);
+  EXPECT_EQ(a.text(), b.text());
   EXPECT_EQ(a.height(), b.height());
   EXPECT_NEAR(a.rotation, b.rotation, 1e-12);
   EXPECT_EQ(a.widthFactor(), b.widthFactor());

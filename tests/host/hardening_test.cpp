@@ -66,7 +66,7 @@ TEST(CodePages, WindowsPagesAreReadAndWrittenAsTheirOwnBytes) {
     const DxfLoadResult back = LoadDxfFromString(file, "page.dxf");
     ASSERT_TRUE(back.ok()) << back.error;
     ASSERT_EQ(back.drawing->ModelSpace().size(), 1u);
-    EXPECT_EQ(back.drawing->Find(back.drawing->ModelSpace()[0])->text, std::string(row.text) + " 日");
+    EXPECT_EQ(back.drawing->Find(back.drawing->ModelSpace()[0])->text(), std::string(row.text) + " 日");
     EXPECT_EQ(back.drawing->fileInfo.codepage, row.page);
   }
 }

@@ -34,10 +34,10 @@ TEST_F(EqualTimeCliTest, TheSampleGivesLabelledClosedLinesAndTheMeshNote) {
     if (e->kind == EntityKind::LwPolyline) {
       ++lines;
       EXPECT_TRUE(e->closed);
-    } else if (e->kind == EntityKind::Text && std::regex_match(e->text, std::regex("[0-9]+\\.[0-9] mm/mesh"))) {
+    } else if (e->kind == EntityKind::Text && std::regex_match(e->text(), std::regex("[0-9]+\\.[0-9] mm/mesh"))) {
       ++notes;
     } else if (e->kind == EntityKind::Text) {
-      labels.insert(e->text);
+      labels.insert(e->text());
     }
   }
   EXPECT_GE(labels.count("4.0Hr"), 1u);

@@ -40,7 +40,7 @@ TEST_F(EqualTimeTest, DrawsLabelledClosedLinesFromTheLongestLevelDown) {
     EXPECT_TRUE(polylines[i]->closed);
     EXPECT_EQ(polylines[i]->layer, "TOVI_TOUJI");
     EXPECT_EQ(polylines[i]->color, result.lines[i].colour);
-    EXPECT_EQ(texts[i]->text, result.lines[i].level);
+    EXPECT_EQ(texts[i]->text(), result.lines[i].level);
     EXPECT_EQ(texts[i]->color, result.lines[i].colour);
     EXPECT_DOUBLE_EQ(texts[i]->widthFactor(), 0.8);
     EXPECT_DOUBLE_EQ(texts[i]->height(), 300.0);
@@ -51,7 +51,7 @@ TEST_F(EqualTimeTest, DrawsLabelledClosedLinesFromTheLongestLevelDown) {
   }
   char note[64];
   std::snprintf(note, sizeof note, "%.1f mm/mesh", result.mesh);
-  EXPECT_EQ(texts.back()->text, note);
+  EXPECT_EQ(texts.back()->text(), note);
   EXPECT_EQ(texts.back()->layer, "TOVI_TOUJI");
   EXPECT_EQ(drawing.UndoDepth(), 0);
   EXPECT_EQ(controls.text("Label2").rfind("所要時間 : ", 0), 0u);

@@ -72,7 +72,7 @@ TEST_F(ShadowCheckCommandTest, ATallBuildingCloseToTheNorthEdgeFailsBothLinesAnd
   EXPECT_EQ(OnCheckLayer(kExceedColour).size() >= 4u, true);
   int notes = 0;
   for (const Entity* e : OnCheckLayer()) {
-    if (e->kind == EntityKind::Text && e->text.find(" NG") != std::string::npos) ++notes;
+    if (e->kind == EntityKind::Text && e->text().find(" NG") != std::string::npos) ++notes;
   }
   EXPECT_EQ(notes, 2);
   EXPECT_NE(controls.text("ShadowCheckVerdict").find("5m: NG"), std::string::npos);
@@ -96,7 +96,7 @@ TEST_F(ShadowCheckCommandTest, ALowBuildingFarInsideALargeSiteIsWithinBothLimits
   }
   EXPECT_TRUE(OnCheckLayer(kExceedColour).empty());
   int notes = 0;
-  for (const Entity* e : OnCheckLayer()) notes += e->kind == EntityKind::Text && e->text.find(" OK") != std::string::npos;
+  for (const Entity* e : OnCheckLayer()) notes += e->kind == EntityKind::Text && e->text().find(" OK") != std::string::npos;
   EXPECT_EQ(notes, 2);
   EXPECT_EQ(controls.text("ShadowCheckVerdict").find("NG"), std::string::npos);
 }

@@ -49,7 +49,7 @@ class SkyDiagramTest : public testing::StudyTest {
   }
   const Entity* Text(const std::string& text) const {
     for (const Entity* e : ModelSpaceOf(EntityKind::Text)) {
-      if (e->text == text) return e;
+      if (e->text() == text) return e;
     }
     return nullptr;
   }

@@ -176,7 +176,7 @@ TEST_F(SpecificPointsTest, TheTableIsPlacedAsLooseTextsBelowItsFooter) {
   EXPECT_EQ(Cell(3, 2), "2");  // an unnamed row is given its number
   EXPECT_EQ(drawing.FindBlock("TOVI_8"), nullptr);  // placed, exploded, definition dropped
   std::map<std::string, const Entity*> texts;
-  for (const Entity* e : ModelSpaceOf(EntityKind::Text)) texts[e->text] = e;
+  for (const Entity* e : ModelSpaceOf(EntityKind::Text)) texts[e->text()] = e;
   ASSERT_EQ(texts.size(), 3u);
   const Entity* first = texts["A 01:30'00\" [09:00'00\"-10:30'00\"] "];
   const Entity* second = texts["2 00:00'00\" [-]  [11:00'00\"-11:30'00\"] "];

@@ -47,7 +47,7 @@ TEST_F(ShadowCliTest, TheSampleDiagramIsSavedAsClosedLabelledOutlines) {
       EXPECT_TRUE(e->closed);
     } else if (e->kind == EntityKind::Text) {
       ++labels;
-      EXPECT_TRUE(std::regex_match(e->text, std::regex("(0[89]|1[0-6]):00"))) << e->text;
+      EXPECT_TRUE(std::regex_match(e->text(), std::regex("(0[89]|1[0-6]):00"))) << e->text();
     }
   }
   // Hourly by default: 9 times, and the district casts more than one shadow at each.

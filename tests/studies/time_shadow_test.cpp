@@ -21,7 +21,7 @@ class TimeShadowTest : public StudyTest {
   }
   std::vector<std::string> Labels() const {
     std::vector<std::string> labels;
-    for (const Entity* t : ModelSpaceOf(EntityKind::Text)) labels.push_back(t->text);
+    for (const Entity* t : ModelSpaceOf(EntityKind::Text)) labels.push_back(t->text());
     return labels;
   }
 };
@@ -42,9 +42,9 @@ TEST_F(TimeShadowTest, HalfHourStepsDrawSeventeenOutlinesWithTheHalfHoursDashed)
   }
   const auto texts = ModelSpaceOf(EntityKind::Text);
   ASSERT_EQ(texts.size(), 17u);
-  EXPECT_EQ(texts.front()->text, "08:00");
-  EXPECT_EQ(texts[1]->text, "08:30");
-  EXPECT_EQ(texts.back()->text, "16:00");
+  EXPECT_EQ(texts.front()->text(), "08:00");
+  EXPECT_EQ(texts[1]->text(), "08:30");
+  EXPECT_EQ(texts.back()->text(), "16:00");
   for (const Entity* t : texts) {
     EXPECT_EQ(t->layer, "TOVI_JIKOKU");
     EXPECT_DOUBLE_EQ(t->height(), 300.0);
@@ -85,12 +85,12 @@ TEST_F(TimeShadowTest, LabelsCarryTheAzimuthWhenAskedFor) {
     Button3Click(ctx());
     const auto texts = ModelSpaceOf(EntityKind::Text);
     ASSERT_EQ(texts.size(), before + 1);
-    const std::string& label = texts.back()->text;
+    const std::string& label = texts.back()->text();
     EXPECT_EQ(label.rfind(row.expected, 0), 0u) << label;
     EXPECT_EQ(label.substr(label.size() - 3), "%%d");
   }
   // Afternoon azimuths are positive (toward west).
-  EXPECT_EQ(ModelSpaceOf(EntityKind::Text).back()->text.find('-'), std::string::npos);
+  EXPECT_EQ(ModelSpaceOf(EntityKind::Text).back()->text().find('-'), std::string::npos);
 }
 
 TEST_F(TimeShadowTest, TwoBuildingGroupsGiveTwoLabelledOutlinesPerTime) {
@@ -124,7 +124,7 @@ TEST_F(TimeShadowTest, WorkerThreadsDrawExactlyWhatOneThreadDraws) {
     std::vector<std::pair<std::vector<PolyVertex>, std::string>> out;
     for (ObjectId id : drawing.ModelSpace()) {
       const Entity* e = drawing.Find(id);
-      out.push_back({e->vertices, e->text + "@" + std::to_string(e->position.x) + "," + std::to_string(e->position.y)});
+      out.push_back({e->vertices, e->text() + "@" + std::to_string(e->position.x) + "," + std::to_string(e->position.y)});
     }
     return out;
   };

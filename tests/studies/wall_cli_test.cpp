@@ -48,7 +48,7 @@ TEST_F(WallCliTest, TheElevationLiesOnTheWallLineWithFrameTimeAndLevelLines) {
       ++lines;
       EXPECT_FALSE(e->closed);
     } else if (e->layer == "TOVI_HEKIMEN" && e->kind == EntityKind::Text) {
-      labels.insert(e->text);
+      labels.insert(e->text());
     }
   }
   EXPECT_EQ(inserts, 0);  // exploded

@@ -97,7 +97,7 @@ TEST_F(WallStudyTest, DrawsFrameTimeLinesAndLevelsLaidOnTheWallLine) {
     const bool half = result.timeLines[i].label.substr(3) == "30";
     EXPECT_EQ(polylines[i]->linetype, half ? "HIDDEN2" : "BYLAYER");
     EXPECT_FALSE(polylines[i]->closed);
-    EXPECT_EQ(texts[i]->text, result.timeLines[i].label);
+    EXPECT_EQ(texts[i]->text(), result.timeLines[i].label);
     EXPECT_EQ(texts[i]->hAlign, TextHAlign::Left);
     EXPECT_EQ(texts[i]->vAlign, TextVAlign::Top);
     EXPECT_DOUBLE_EQ(texts[i]->height(), 300.0);
@@ -117,7 +117,7 @@ TEST_F(WallStudyTest, DrawsFrameTimeLinesAndLevelsLaidOnTheWallLine) {
     previous = hours;
     EXPECT_EQ(line.colour, WallLevelColour(8 - static_cast<int>(hours)));
     const Entity* text = texts[result.timeLines.size() + i];
-    EXPECT_EQ(text->text, line.label);
+    EXPECT_EQ(text->text(), line.label);
     EXPECT_EQ(text->color, line.colour);
     EXPECT_DOUBLE_EQ(text->rotation, line.rotation);
     EXPECT_EQ(polylines[result.timeLines.size() + i]->color, line.colour);
