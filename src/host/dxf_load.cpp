@@ -1,6 +1,7 @@
 // Reading ASCII DXF (R12 to 2018) into a Drawing. A file of AutoCAD 2000 or later is kept whole beside
 // the model (see DxfSource), so that a save gives back what the host does not model.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -38,8 +39,12 @@ struct Record {
   int line = 0;
   std::size_t begin = 0, end = 0;  // groups after the 0 group
   std::size_t offset = 0, next = 0;
+  // For the entity being read: where each code below 256 first occurs (index in the pool + 1, 0 for none),
+  // so that looking up its fields does not scan the record each time.
+  const std::uint32_t* firstAt = nullptr;
 
   const DxfGroup* First(int code) const {
+    if (firstAt && code >= 0 && code < 256) return firstAt[code] ? &(*pool)[firstAt[code] - 1] : nullptr;
     for (std::size_t i = begin; i < end; ++i)
       if ((*pool)[i].code == code) return &(*pool)[i];
     return nullptr;
@@ -370,6 +375,7 @@ class Loader {
     pool_.clear();
     parts_.clear();
     parts_.push_back(Take());
+    IndexFirstGroups(parts_.front());
     const std::string_view type = parts_.front().type;
     const bool followers = type == "POLYLINE" || (type == "INSERT" && parts_.front().Int(66) == 1);
     if (followers) {
@@ -378,6 +384,18 @@ class Loader {
     }
     for (std::size_t k = noteHead ? 0 : 1; k < parts_.size(); ++k) NoteHandle(parts_[k]);
     return parts_;
+  }
+
+  void IndexFirstGroups(Record& r) {
+    for (const int code : firstSet_) firstAt_[static_cast<std::size_t>(code)] = 0;
+    firstSet_.clear();
+    for (std::size_t i = r.begin; i < r.end; ++i) {
+      const int code = pool_[i].code;
+      if (code < 0 || code >= 256 || firstAt_[static_cast<std::size_t>(code)] != 0) continue;
+      firstAt_[static_cast<std::size_t>(code)] = static_cast<std::uint32_t>(i + 1);
+      firstSet_.push_back(code);
+    }
+    r.firstAt = firstAt_.data();
   }
 
   void SkipEntity(bool countAsPaper) {
@@ -592,8 +610,9 @@ class Loader {
         for (DxfRawTable& t : source_->tables)
           if (t.name == "BLOCK_RECORD")
             for (const auto& [name, raw] : blockRecords_) t.entries.push_back(raw);
-      std::sort(source_->handles.begin(), source_->handles.end());
-      std::sort(source_->entityHandles.begin(), source_->entityHandles.end());
+      // A file lists most handles in rising order already.
+      for (std::vector<std::uint64_t>* list : {&source_->handles, &source_->entityHandles})
+        if (!std::is_sorted(list->begin(), list->end())) std::sort(list->begin(), list->end());
       source_->lineEnd = reader_.LineEnd();
       source_->acadver = acadver_;
       source_->dwgcodepage = dwgcodepage_;
@@ -620,6 +639,8 @@ class Loader {
   int lastLine_ = 1;
   std::vector<DxfGroup> pool_;
   std::vector<Record> parts_;
+  std::array<std::uint32_t, 256> firstAt_{};  // see Record::firstAt; for the head of parts_
+  std::vector<int> firstSet_;                 // the codes firstAt_ holds
   DxfLoadResult& result_;
   DxfSource* candidate_;
   DxfSource* source_ = nullptr;  // set once the header shows a file worth keeping

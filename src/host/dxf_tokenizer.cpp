@@ -34,26 +34,49 @@ std::optional<int> ParseCode(std::string_view s) {
   return negative ? -v : v;
 }
 
-}  // namespace
-
-std::string_view TrimDxf(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
+// Plain decimals ("-1234.5678", at most 19 digits in all, at most 22 after the point) are most of a
+// drawing's numbers. When the digits make a whole number below 2^53, it and the power of ten are both
+// exact doubles, so one division gives the correctly rounded value: the one from_chars gives. Anything
+// else (more digits, an exponent, no digit) is left to from_chars.
+std::optional<double> PlainDecimal(std::string_view s) {
+  static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
+  std::uint64_t digits = 0;
+  int count = 0, after = 0;
+  bool point = false;
+  for (; p != end; ++p) {
+    const char c = *p;
+    if (c >= '0' && c <= '9') {
+      if (++count > 19) return std::nullopt;
+      digits = digits * 10 + static_cast<unsigned>(c - '0');
+      after += point ? 1 : 0;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (count == 0 || after > 22 || digits > (std::uint64_t{1} << 53)) return std::nullopt;
+  const double v = static_cast<double>(digits) / kTens[after];
+  return negative ? -v : v;
 }
 
-std::optional<double> ParseDxfReal(std::string_view s) {
-  s = TrimDxf(s);
+// ParseDxfReal of text already trimmed.
+std::optional<double> ParseTrimmedReal(std::string_view s) {
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty()) return std::nullopt;
+  if (const std::optional<double> plain = PlainDecimal(s)) return plain;
   double v = 0.0;
   const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (ec != std::errc() || ptr != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
   return v;
 }
 
-std::optional<long long> ParseDxfInteger(std::string_view s) {
-  s = TrimDxf(s);
+std::optional<long long> ParseTrimmedInteger(std::string_view s) {
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty()) return std::nullopt;
   long long v = 0;
@@ -65,7 +88,7 @@ std::optional<long long> ParseDxfInteger(std::string_view s) {
   return std::nullopt;
 }
 
-DxfValueKind DxfValueKindOf(int code) {
+constexpr DxfValueKind KindByRange(int code) {
   if ((code >= 10 && code <= 59) || (code >= 110 && code <= 149) || (code >= 210 && code <= 239) ||
       (code >= 460 && code <= 469) || (code >= 1010 && code <= 1059))
     return DxfValueKind::Real;
@@ -75,6 +98,31 @@ DxfValueKind DxfValueKindOf(int code) {
     return DxfValueKind::Integer;
   return DxfValueKind::Text;
 }
+
+// The kinds of the codes the reader accepts (-5 to 1071), looked up for every group.
+struct KindTable {
+  static constexpr int kLow = -5, kHigh = 1071;
+  DxfValueKind kinds[kHigh - kLow + 1]{};
+  constexpr KindTable() {
+    for (int code = kLow; code <= kHigh; ++code) kinds[code - kLow] = KindByRange(code);
+  }
+  constexpr DxfValueKind Of(int code) const { return code >= kLow && code <= kHigh ? kinds[code - kLow] : KindByRange(code); }
+};
+constexpr KindTable kKinds;
+
+}  // namespace
+
+std::string_view TrimDxf(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::optional<double> ParseDxfReal(std::string_view s) { return ParseTrimmedReal(TrimDxf(s)); }
+
+std::optional<long long> ParseDxfInteger(std::string_view s) { return ParseTrimmedInteger(TrimDxf(s)); }
+
+DxfValueKind DxfValueKindOf(int code) { return kKinds.Of(code); }
 
 double DxfGroup::Number() const {
   return checked == Checked::Real ? real : ParseDxfReal(value).value_or(0.0);
@@ -144,9 +192,10 @@ std::optional<DxfGroup> DxfGroupReader::Next() {
     std::string_view value = NextLine();
     if (!(*code == 1 || *code == 3)) value = TrimDxf(value);
     DxfGroup group{*code, value, codeLine, start, pos_};
-    const DxfValueKind kind = DxfValueKindOf(*code);
+    const DxfValueKind kind = kKinds.Of(*code);
     if (kind == DxfValueKind::Real) {
-      const std::optional<double> v = ParseDxfReal(value);
+      // Text groups 1 and 3 are the only values left untrimmed, and they are no numbers.
+      const std::optional<double> v = ParseTrimmedReal(value);
       if (!v) {
         Fail(codeLine + 1, "グループ " + std::to_string(*code) + " の値が数値ではありません: \"" +
                                ShownInMessage(value) + "\"");
@@ -155,7 +204,7 @@ std::optional<DxfGroup> DxfGroupReader::Next() {
       group.checked = DxfGroup::Checked::Real;
       group.real = *v;
     } else if (kind == DxfValueKind::Integer) {
-      const std::optional<long long> v = ParseDxfInteger(value);
+      const std::optional<long long> v = ParseTrimmedInteger(value);
       if (!v) {
         Fail(codeLine + 1, "グループ " + std::to_string(*code) + " の値が整数ではありません: \"" +
                                ShownInMessage(value) + "\"");

@@ -1,13 +1,17 @@
 // Loading DXF files from other writers, and clear errors for files that are not whole.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 
 #include "host/dxf.h"
+#include "host/dxf_tokenizer.h"
 #include "kernel/tolerances.h"
 
 namespace tovi {
@@ -78,6 +82,40 @@ INSTANTIATE_TEST_SUITE_P(
       std::string n = p.param.file;
       return n.substr(0, n.find('.'));
     });
+
+// The reader takes plain decimals by a shorter way than from_chars: it must give the very same doubles,
+// and refuse or hand on what it cannot take.
+TEST(DxfNumbers, ReadExactlyAsFromCharsReadsThem) {
+  auto reference = [](const std::string& s) -> std::optional<double> {
+    std::string_view t = TrimDxf(s);
+    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    double v = 0.0;
+    const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (t.empty() || ec != std::errc() || ptr != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+  };
+  auto same = [&](const std::string& s) {
+    const auto got = ParseDxfReal(s), want = reference(s);
+    ASSERT_EQ(got.has_value(), want.has_value()) << s;
+    if (got) EXPECT_EQ(std::memcmp(&*got, &*want, sizeof(double)), 0) << s << ": " << *got << " vs " << *want;
+  };
+  for (const char* s : {"0", "-0", "-0.0", "5.", ".5", "-.5", "+7.25", ".", "-", "", "1..", "1.2.3", "1e5", "-1E-300",
+                        "9007199254740992", "9007199254740993", "9007199254740993.0", "1234567890123456789",
+                        "12345678901234567890", "0.0000000000000000000001", "0.00000000000000000000001", "inf", "nan",
+                        "0x10", " 12.5 ", "1 2"})
+    same(s);
+  std::mt19937_64 random(17);
+  for (int i = 0; i < 200000; ++i) {
+    const int digits = 1 + static_cast<int>(random() % 20);
+    std::string s = random() % 2 ? "-" : "";
+    const int point = static_cast<int>(random() % (digits + 1));
+    for (int k = 0; k < digits; ++k) {
+      if (k == point) s += '.';
+      s += static_cast<char>('0' + random() % 10);
+    }
+    same(s);
+  }
+}
 
 TEST(DxfLoad, R12PolylineVerticesBulgesAndBlocks) {
   const DxfLoadResult r = LoadDxf(Fixture("r12_polyline.dxf"));
