@@ -232,7 +232,7 @@ bool ShadowEngine::TraceOutline(bool MergeChain) {
   return TraceWith(MergeChain, &edges);
 }
 
-bool ShadowEngine::TraceWith(bool MergeChain, const ShrinkingEdgeSet* edges, bool marksClear) {
+bool ShadowEngine::TraceWith(bool MergeChain, const ShrinkingEdgeSet* edges, bool marksClear, bool planEnds) {
   if (!marksClear) {
     for (TLineEnt& e : OutlineEdges) e.id = 0;
   }
@@ -265,8 +265,7 @@ bool ShadowEngine::TraceWith(bool MergeChain, const ShrinkingEdgeSet* edges, boo
     TAcadPoint nextPrev = cur;
     bool found = false;
     // The rightmost turn wins; the first edge in order keeps a tie.
-    auto consider = [&](std::size_t k) {
-      const TLineEnt& e = OutlineEdges[k];
+    auto consider = [&](const TLineEnt& e) {
       if (e.id != 0) return;
       const TAcadPoint* cand = nullptr;
       const TAcadPoint* other = nullptr;
@@ -291,13 +290,24 @@ bool ShadowEngine::TraceWith(bool MergeChain, const ShrinkingEdgeSet* edges, boo
       candidates.clear();
       edges->index.ForNear(cur, [&](int item) {
         const int at = edges->pos[static_cast<std::size_t>(item >> 1)];
-        if (at >= 0) candidates.push_back(at);
+        // First indices keep the order of the list positions.
+        if (at >= 0) candidates.push_back(planEnds ? item >> 1 : at);
       });
       std::sort(candidates.begin(), candidates.end());
       candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-      for (int k : candidates) consider(static_cast<std::size_t>(k));
+      for (int k : candidates) {
+        if (planEnds) {
+          const PlanEdge& p = edges->first[static_cast<std::size_t>(k)];
+          TLineEnt e;
+          e.st = {p.st.x, p.st.y, 0.0};
+          e.ed = {p.ed.x, p.ed.y, 0.0};
+          consider(e);
+        } else {
+          consider(OutlineEdges[static_cast<std::size_t>(k)]);
+        }
+      }
     } else {
-      for (std::size_t k = 0; k < n; ++k) consider(k);
+      for (std::size_t k = 0; k < n; ++k) consider(OutlineEdges[k]);
     }
     if (SamePoint2D(next, cur, kCoincidence)) break;  // a zero-length step: the walk stalls
     if (!found) {
@@ -386,11 +396,12 @@ TimeOutlines ShadowEngine::TraceTimeOutlines(const LineList& ReferenceLines, con
   MergeCollinear();
   span = MaxSpan() * 1000.0;
   OutlineEdges.clear();
-  SplitAtCrossings();
   if (path == EnginePath::Fast) {
+    SplitIntoEdgeSet();
     RemoveDuplicateEdgesIntoSet();
     return OutlineLoopFast(T, sink);
   }
+  SplitAtCrossings();
   RemoveDuplicateEdges();
   return OutlineLoop(T, sink);
 }

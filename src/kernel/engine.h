@@ -120,7 +120,8 @@ class ShadowEngine {
   double MaxSpanLiteral() const;
   double MaxSpanFast() const;
   void SplitAtCrossingsLiteral();
-  void SplitAtCrossingsFast();
+  // With `into`, the pieces' plan ends go to its first list instead of whole edges to OutlineEdges.
+  void SplitAtCrossingsFast(ShrinkingEdgeSet* into = nullptr);
   void RemoveDuplicateEdgesLiteral();
   void RemoveDuplicateEdgesFast();
   void RemoveInsideEdgesLiteral();
@@ -131,15 +132,20 @@ class ShadowEngine {
   void RemoveOpposedPairsFast();
   // Appends the pieces of line i between consecutive points of the sorted list.
   void EmitSplitPieces(const TLineEnt& line);
-  // The walk; with `edges`, candidates come from its index instead of a scan of every edge. The marks are
-  // cleared first unless the caller knows that none is set.
-  bool TraceWith(bool MergeChain, const ShrinkingEdgeSet* edges, bool marksClear = false);
+  // The walk; with `edges`, candidates come from its index instead of a scan of every edge, and with
+  // `planEnds` they are read from its plan ends (first indices) instead of OutlineEdges, whose points must
+  // then all lie at height 0 as the shadow soup's do. The marks are cleared first unless the caller knows
+  // that none is set.
+  bool TraceWith(bool MergeChain, const ShrinkingEdgeSet* edges, bool marksClear = false, bool planEnds = false);
   // The outline loop of the pipeline. The fast one keeps one index over the edge set for the whole time,
   // as the steps only ever remove edges from it; it starts from the set RemoveDuplicateEdgesIntoSet leaves.
   TimeOutlines OutlineLoop(double T, const OutlineSink& sink);
   TimeOutlines OutlineLoopFast(double T, const OutlineSink& sink);
-  // RemoveDuplicateEdges for the fast outline loop: its edge set takes the split edges over with the
-  // duplicates already removed, so that the one index built serves both; the walk's marks come out cleared.
+  // SplitAtCrossings and RemoveDuplicateEdges for the fast outline loop: the split writes the plan ends of
+  // its pieces straight into the loop's edge set, and the duplicates are removed there, so that the one
+  // index built serves both. No list of whole edges is held while the loop runs; it leaves the edges
+  // still standing in OutlineEdges.
+  void SplitIntoEdgeSet();
   void RemoveDuplicateEdgesIntoSet();
 
   ScratchHolder scratch_;

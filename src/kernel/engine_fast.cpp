@@ -866,7 +866,7 @@ std::size_t RoomForLinesLeft(const V& v, std::size_t more, std::size_t sofar, st
 
 }  // namespace
 
-void ShadowEngine::SplitAtCrossingsFast() {
+void ShadowEngine::SplitAtCrossingsFast(ShrinkingEdgeSet* into) {
   const std::size_t n = WorkLines.size();
   FastScratch& scratch = scratch_.Get();
   LineList& extended = scratch.extended;
@@ -892,8 +892,14 @@ void ShadowEngine::SplitAtCrossingsFast() {
   CandidateSet& candidates = scratch.candidates;
   candidates.Reset(n);
   std::vector<SplitHit>& hits = scratch.hits;
-  const std::size_t already = OutlineEdges.size();
-  OutlineEdges.reserve(already + 4 * n);
+  PlanEdges* plan = into != nullptr ? &into->first : nullptr;
+  if (plan != nullptr) plan->clear();
+  const std::size_t already = plan != nullptr ? 0 : OutlineEdges.size();
+  if (plan != nullptr) {
+    plan->reserve(4 * n);
+  } else {
+    OutlineEdges.reserve(already + 4 * n);
+  }
   LoopProgress bar(progress, n);
   for (std::size_t i = 0; i < n; ++i) {
     bar.Done(i);
@@ -940,6 +946,19 @@ void ShadowEngine::SplitAtCrossingsFast() {
       waitTail[o] = w;
     }
     points.push_back(WorkLines[i].ed);
+    if (plan != nullptr) {
+      if (plan->size() + points.size() > plan->capacity()) {
+        plan->reserve(RoomForLinesLeft(*plan, points.size(), plan->size(), i, n));
+      }
+      // EmitSplitPieces, keeping the plan ends.
+      SortByDistance(WorkLines[i].st);
+      for (std::size_t k = 0; k + 1 < points.size(); ++k) {
+        const TAcadPoint& a = points[k];
+        const TAcadPoint& b = points[k + 1];
+        if (!SamePoint2D(a, b, kCoincidence)) plan->push_back({{a.x, a.y}, {b.x, b.y}});
+      }
+      continue;
+    }
     if (OutlineEdges.size() + points.size() > OutlineEdges.capacity()) {
       // Crowds of crossings (a shadow grazing a fluted wall).
       OutlineEdges.reserve(RoomForLinesLeft(OutlineEdges, points.size(), OutlineEdges.size() - already, i, n));
@@ -947,6 +966,8 @@ void ShadowEngine::SplitAtCrossingsFast() {
     EmitSplitPieces(WorkLines[i]);
   }
 }
+
+void ShadowEngine::SplitIntoEdgeSet() { SplitAtCrossingsFast(&scratch_.Get().edges); }
 
 namespace {
 
@@ -977,32 +998,27 @@ void ShadowEngine::RemoveDuplicateEdgesFast() {
 void ShadowEngine::RemoveDuplicateEdgesIntoSet() {
   FastScratch& scratch = scratch_.Get();
   ShrinkingEdgeSet& edges = scratch.edges;
-  // The set's first list is the split list's plan ends; the current list is the split list itself,
-  // brought down to the edges without a later duplicate.
-  const std::size_t n = OutlineEdges.size();
-  edges.TakeEnds(OutlineEdges);
+  // The set's first list holds the split's pieces already (SplitIntoEdgeSet).
+  const std::size_t n = edges.first.size();
+  edges.index.Build(edges.first);
   edges.pos.resize(n);
   edges.from.clear();
   edges.from.reserve(n);
   std::vector<char>& dropped = scratch.dropped;
   MarkEarlierTwins(edges.first, edges.index, dropped);
   LoopProgress bar(progress, n);
-  std::size_t kept = 0;
   for (std::size_t k = 0; k < n; ++k) {
     bar.Done(k);
     if (dropped[k]) {
       edges.pos[k] = -1;
       continue;
     }
-    edges.pos[k] = static_cast<int>(kept);
+    // Positions in a current list that is only made at the end of the loop (LiveEdgesInto).
+    edges.pos[k] = static_cast<int>(edges.from.size());
     edges.from.push_back(static_cast<int>(k));
-    // The walk's marks are cleared on the way, as every kept edge passes here (see OutlineLoopFast).
-    TLineEnt& e = OutlineEdges[kept++];
-    e = OutlineEdges[k];
-    e.id = 0;
   }
-  OutlineEdges.resize(kept);
-  edges.alive = OutlineEdges.size();
+  edges.alive = edges.from.size();
+  OutlineEdges.clear();
   WorkLines.clear();
 }
 
@@ -1083,7 +1099,7 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
   auto markNeighbours = [&] {
     if (removed.size() > edges.alive) {
       // Cheaper to look at every edge left than at the neighbours of so many.
-      for (std::size_t k = 0; k < OutlineEdges.size(); ++k) {
+      for (std::size_t k = 0; k < edges.from.size(); ++k) {
         const std::size_t g = static_cast<std::size_t>(edges.from[k]);
         if (edges.pos[g] < 0 || unsure[g]) continue;
         unsure[g] = 1;
@@ -1156,11 +1172,7 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
         bestItem = item;
       }
     });
-    if (bestItem < ends) {
-      // The whole point, from the edge itself: a live edge stands in the current list.
-      const TLineEnt& e = OutlineEdges[static_cast<std::size_t>(edges.pos[bestItem >> 1])];
-      startVertex = (bestItem & 1) != 0 ? e.ed : e.st;
-    }
+    if (bestItem < ends) startVertex = whole(endOf(bestItem));
   };
   // The inside test looks at every live edge while that has cost less than a grid of the ends would;
   // from then on only at those with an end in the rectangle each outline can reach, through the grid.
@@ -1171,7 +1183,7 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
   for (std::size_t f = 0; f < alive.size(); ++f) alive[f] = f;
   EndGrid& endGrid = scratch.endGrid;
   CandidateSet& seen = scratch.candidates;
-  // Nothing in the loop sets a mark: the one clearing, in RemoveDuplicateEdgesIntoSet, serves every walk.
+  // The walk reads the plan ends, which carry no marks: nothing in the loop would set one.
 
   TimeOutlines result;
   LargeVector<int>& checking = scratch.checking;
@@ -1184,7 +1196,7 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
       break;
     }
     placeStart();
-    if (!TraceWith(false, &edges, true)) {
+    if (!TraceWith(false, &edges, true, true)) {
       if (edges.alive > 3) {
         result.failed = true;
         if (sink.failed) sink.failed(T);
@@ -1251,7 +1263,7 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
     } while (edges.alive > 3 && edges.alive != before);
     if (edges.alive < 3) break;
   }
-  edges.Compact(OutlineEdges);
+  edges.LiveEdgesInto(OutlineEdges);
   return result;
 }
 

@@ -151,19 +151,18 @@ void ShrinkingEdgeSet::Build(const LineList& edges) {
   alive = first.size();
 }
 
-void ShrinkingEdgeSet::Compact(LineList& edges) {
-  if (alive == edges.size()) return;
-  std::size_t kept = 0;
-  for (std::size_t k = 0; k < edges.size(); ++k) {
-    const std::size_t f = static_cast<std::size_t>(from[k]);
+void ShrinkingEdgeSet::LiveEdgesInto(LineList& edges) {
+  edges.clear();
+  from.clear();
+  for (std::size_t f = 0; f < first.size(); ++f) {
     if (pos[f] < 0) continue;
-    pos[f] = static_cast<int>(kept);
-    from[kept] = static_cast<int>(f);
-    edges[kept] = edges[k];
-    ++kept;
+    pos[f] = static_cast<int>(edges.size());
+    from.push_back(static_cast<int>(f));
+    TLineEnt e;
+    e.st = {first[f].st.x, first[f].st.y, 0.0};
+    e.ed = {first[f].ed.x, first[f].ed.y, 0.0};
+    edges.push_back(e);
   }
-  edges.resize(kept);
-  from.resize(kept);
 }
 
 void SegmentGrid::Reset(double xmin, double ymin, double xmax, double ymax, double cellHint, std::size_t items) {

@@ -130,8 +130,8 @@ struct ShrinkingEdgeSet {
     pos[f] = -1;
     --alive;
   }
-  // Brings `edges` (the current list) down to the live edges, in order.
-  void Compact(LineList& edges);
+  // The live edges, in order, as whole edges at height 0 into `edges`, which becomes the current list.
+  void LiveEdgesInto(LineList& edges);
 
   PlanEdges first;  // the plan ends suffice; whole edges are read from the current list
   PointIndex index;
