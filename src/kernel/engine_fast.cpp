@@ -595,7 +595,7 @@ struct FastScratch {
   LargeVector<int> unsureList, removed, checking;
   ShrinkingMin byX, byY;
   EndGrid endGrid;  // the first edges by their ends
-  LargeVector<std::size_t> alive, near;
+  LargeVector<std::uint32_t> alive, near;  // first indices; 32 bits, as the memo's end numbers
   PointMemo memo;
   OutlineLocator locator;
 };
@@ -1178,9 +1178,9 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
   // from then on only at those with an end in the rectangle each outline can reach, through the grid.
   std::size_t scanned = 0;
   bool gridded = false;
-  LargeVector<std::size_t>& alive = scratch.alive;
+  LargeVector<std::uint32_t>& alive = scratch.alive;
   alive.resize(firstCount);
-  for (std::size_t f = 0; f < alive.size(); ++f) alive[f] = f;
+  for (std::size_t f = 0; f < alive.size(); ++f) alive[f] = static_cast<std::uint32_t>(f);
   EndGrid& endGrid = scratch.endGrid;
   CandidateSet& seen = scratch.candidates;
   // The walk reads the plan ends, which carry no marks: nothing in the loop would set one.
@@ -1189,7 +1189,7 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
   LargeVector<int>& checking = scratch.checking;
   checking.clear();
   PointMemo& memo = scratch.memo;
-  LargeVector<std::size_t>& near = scratch.near;
+  LargeVector<std::uint32_t>& near = scratch.near;
   for (;;) {
     if (sink.cancelled && sink.cancelled()) {
       result.cancelled = true;
@@ -1214,12 +1214,12 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
     near.clear();
     auto keepNear = [&](std::size_t f) {
       if (!outline.SurelyOutside(whole(edges.first[f].st)) || !outline.SurelyOutside(whole(edges.first[f].ed))) {
-        near.push_back(f);
+        near.push_back(static_cast<std::uint32_t>(f));
       }
     };
     if (!gridded && scanned < 4 * firstCount) {
-      std::erase_if(alive, [&](std::size_t f) { return edges.pos[f] < 0; });
-      for (std::size_t f : alive) keepNear(f);
+      std::erase_if(alive, [&](std::uint32_t f) { return edges.pos[f] < 0; });
+      for (std::uint32_t f : alive) keepNear(f);
       scanned += alive.size();
     } else {
       if (!gridded) {
@@ -1237,7 +1237,7 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
     }
     memo.Reset(2 * near.size());
     auto inside = [&](const PlanPoint& p) { return outline.Contains(whole(p)); };
-    for (std::size_t f : near) {
+    for (std::uint32_t f : near) {
       const auto end = static_cast<std::uint32_t>(2 * f);
       if (memo.Answer(edges.first, end, inside) || memo.Answer(edges.first, end + 1, inside)) {
         removed.push_back(static_cast<int>(f));
