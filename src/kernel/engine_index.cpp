@@ -78,14 +78,16 @@ void PointIndex::Build(const Lines& lines) {
   items_.resize(points);
   otherTag_.resize(points);
   border_.resize(points);
-  fill_.assign(start_.begin(), start_.end() - 1);
-  LargeVector<std::uint32_t>& fill = fill_;
-  for (std::size_t i = 0; i < points; ++i) {
-    const std::uint32_t at = fill[bucketOf[i]]++;
+  // Filled back to front from each bucket's end, which keeps every bucket in increasing order and leaves
+  // start_[b + 1] at the beginning of bucket b: no copy of the starts to fill from.
+  for (std::size_t i = points; i-- > 0;) {
+    const std::uint32_t at = --start_[bucketOf[i] + 1];
     items_[at] = static_cast<int>(i);
     otherTag_[at] = tagOf_[i ^ 1];
     border_[at] = nearBorder_[i];
   }
+  for (std::size_t b = 0; b < buckets; ++b) start_[b] = start_[b + 1];
+  start_[buckets] = static_cast<std::uint32_t>(points);
 }
 
 template void PointIndex::Build(const LineList& lines);

@@ -112,7 +112,7 @@ class PointIndex {
   LargeVector<int> items_;
   LargeVector<std::uint32_t> otherTag_;  // beside each item, the tag of its line's other end
   LargeVector<char> border_;             // beside each item, whether it may coincide with a point of another cell
-  LargeVector<std::uint32_t> bucketOf_, fill_, tagOf_;  // kept between builds for their memory
+  LargeVector<std::uint32_t> bucketOf_, tagOf_;  // kept between builds for their memory
   LargeVector<char> nearBorder_;
   std::uint64_t mask_ = 0;
   double cell_ = 1.0;
