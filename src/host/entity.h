@@ -146,26 +146,25 @@ const InternedName& DefaultStyleName();     // "STANDARD"
 // The fields of the kinds that are less common in a drawing (TEXT, INSERT, ELLIPSE, 3DFACE), and the
 // common properties that seldom differ from their defaults (extrusion direction, linetype scale), held
 // apart so that most lines, circles and polylines do not carry them. A text's string sits here too: every
-// text has the block anyway (its height), and the other kinds are spared the string's room.
+// text has the block anyway, and the other kinds are spared the string's room.
+struct EntityRare {
+  double ratio = 1.0;  // ELLIPSE: minor / major
+  int invisibleEdges = 0;  // 3DFACE: group 70
+  // Any kind, though seldom other than these defaults.
+  TAcadPoint normal{0.0, 0.0, 1.0};  // extrusion direction
+  double linetypeScale = 1.0;
+};
+
 struct EntityExtra {
   // TEXT.
   std::string text;  // UTF-8; MTEXT paragraphs become '\n'
-  double height = 0.0;
   double widthFactor = 1.0;
-  double obliqueAngle = 0.0;  // radians
-  TAcadPoint alignmentPoint;  // group 11, used unless both alignments are left/baseline
   InternedName style = DefaultStyleName();
   // INSERT.
   InternedName blockName;
   TAcadPoint scale{1.0, 1.0, 1.0};
-  // ELLIPSE.
-  TAcadPoint majorAxis;  // end of the major axis relative to the centre
-  double ratio = 1.0;    // minor / major
-  // 3DFACE: group 70.
-  int invisibleEdges = 0;
-  // Any kind, though seldom other than these defaults.
-  TAcadPoint normal{0.0, 0.0, 1.0};  // extrusion direction
-  double linetypeScale = 1.0;
+  // Held apart once more, so that a text's block stays small.
+  Held<EntityRare> rare;
 };
 
 struct Entity {
@@ -202,13 +201,25 @@ struct Entity {
     double elevation;     // LWPOLYLINE, 2D POLYLINE
   };
 
-  // LINE: end. 3DFACE: corners[0..3].
-  TAcadPoint end;
+  // The kinds' second point; read through alignmentPoint() and majorAxis() for the last two.
+  union {
+    TAcadPoint end{};        // LINE
+    TAcadPoint alignment_;   // TEXT: group 11, used unless both alignments are left/baseline
+    TAcadPoint majorAxis_;   // ELLIPSE: end of the major axis relative to the centre
+  };
+  // 3DFACE: corners[0..3].
   FaceCorners corners;
 
   // ARC: start/end angle in radians. ELLIPSE: start/end parameter in radians (0 and 2π for a full one).
-  double startAngle = 0.0;
-  double endAngle = 0.0;
+  // TEXT: height and oblique angle (radians), read through height() and obliqueAngle().
+  union {
+    double startAngle = 0.0;
+    double height_;
+  };
+  union {
+    double endAngle = 0.0;
+    double oblique_;
+  };
 
   // Polylines.
   std::vector<PolyVertex> vertices;
@@ -218,33 +229,34 @@ struct Entity {
 
   Held<EntityExtra> extra;
 
-  // The fields held apart. On a const entity that has none, they read as their defaults.
+  // The kinds' fields held apart or sharing room in the unions above. Held apart ones read as their
+  // defaults on a const entity that has no block.
   std::string& text() { return extra.get().text; }
   const std::string& text() const { return extra.get().text; }
-  double& height() { return extra.get().height; }
-  double height() const { return extra.get().height; }
+  double& height() { return height_; }
+  double height() const { return height_; }
   double& widthFactor() { return extra.get().widthFactor; }
   double widthFactor() const { return extra.get().widthFactor; }
-  double& obliqueAngle() { return extra.get().obliqueAngle; }
-  double obliqueAngle() const { return extra.get().obliqueAngle; }
-  TAcadPoint& alignmentPoint() { return extra.get().alignmentPoint; }
-  const TAcadPoint& alignmentPoint() const { return extra.get().alignmentPoint; }
+  double& obliqueAngle() { return oblique_; }
+  double obliqueAngle() const { return oblique_; }
+  TAcadPoint& alignmentPoint() { return alignment_; }
+  const TAcadPoint& alignmentPoint() const { return alignment_; }
   InternedName& style() { return extra.get().style; }
   const InternedName& style() const { return extra.get().style; }
   InternedName& blockName() { return extra.get().blockName; }
   const InternedName& blockName() const { return extra.get().blockName; }
   TAcadPoint& scale() { return extra.get().scale; }
   const TAcadPoint& scale() const { return extra.get().scale; }
-  TAcadPoint& majorAxis() { return extra.get().majorAxis; }
-  const TAcadPoint& majorAxis() const { return extra.get().majorAxis; }
-  double& ratio() { return extra.get().ratio; }
-  double ratio() const { return extra.get().ratio; }
-  int& invisibleEdges() { return extra.get().invisibleEdges; }
-  int invisibleEdges() const { return extra.get().invisibleEdges; }
-  TAcadPoint& normal() { return extra.get().normal; }
-  const TAcadPoint& normal() const { return extra.get().normal; }
-  double& linetypeScale() { return extra.get().linetypeScale; }
-  double linetypeScale() const { return extra.get().linetypeScale; }
+  TAcadPoint& majorAxis() { return majorAxis_; }
+  const TAcadPoint& majorAxis() const { return majorAxis_; }
+  double& ratio() { return extra.get().rare.get().ratio; }
+  double ratio() const { return extra.get().rare.get().ratio; }
+  int& invisibleEdges() { return extra.get().rare.get().invisibleEdges; }
+  int invisibleEdges() const { return extra.get().rare.get().invisibleEdges; }
+  TAcadPoint& normal() { return extra.get().rare.get().normal; }
+  const TAcadPoint& normal() const { return extra.get().rare.get().normal; }
+  double& linetypeScale() { return extra.get().rare.get().linetypeScale; }
+  double linetypeScale() const { return extra.get().rare.get().linetypeScale; }
 
   const char* ObjectName() const { return ObjectNameOf(kind); }
   const char* DxfName() const { return DxfNameOf(kind); }
