@@ -465,7 +465,7 @@ class Loader {
   }
 
   void ReadCommon(const Record& r, Entity& e) const {
-    if (const DxfGroup* h = r.First(5)) e.handle = std::string(h->value);
+    if (const DxfGroup* h = r.First(5)) e.handle = EntityHandle(h->value);
     e.layer = NameOf(r, 8, DefaultLayerName());
     if (e.layer.empty()) e.layer = DefaultLayerName();
     e.linetype = NameOf(r, 6, DefaultLinetypeName());

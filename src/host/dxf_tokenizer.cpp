@@ -34,6 +34,18 @@ std::optional<int> ParseCode(std::string_view s) {
   return negative ? -v : v;
 }
 
+// The code lines of nearly every file: blanks, then one to four digits ("  0", " 10", "1001"). Anything
+// else is left to TrimDxf and ParseCode, which read these the same way.
+std::optional<int> PlainCode(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && line[i] == ' ') ++i;
+  const std::size_t first = i;
+  int v = 0;
+  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) v = v * 10 + (line[i] - '0');
+  if (i != line.size() || i == first || i - first > 4) return std::nullopt;
+  return v;
+}
+
 // Plain decimals ("-1234.5678", at most 19 digits in all, at most 22 after the point) are most of a
 // drawing's numbers. When the digits make a whole number below 2^53, it and the power of ten are both
 // exact doubles, so one division gives the correctly rounded value: the one from_chars gives. Anything
@@ -170,19 +182,23 @@ std::optional<DxfGroup> DxfGroupReader::Next() {
     }
     const std::size_t start = pos_;
     const int codeLine = number_;
-    const std::string_view codeText = TrimDxf(NextLine());
-    if (codeText.empty()) {
-      // Blank lines after the last group are harmless; a blank code line elsewhere is not.
-      if (TrimDxf(content_.substr(pos_)).empty()) {
-        Fail(codeLine, "EOF がありません（ファイルが途中で切れています）");
+    const std::string_view codeLineText = NextLine();
+    std::optional<int> code = PlainCode(codeLineText);
+    if (!code) {
+      const std::string_view codeText = TrimDxf(codeLineText);
+      if (codeText.empty()) {
+        // Blank lines after the last group are harmless; a blank code line elsewhere is not.
+        if (TrimDxf(content_.substr(pos_)).empty()) {
+          Fail(codeLine, "EOF がありません（ファイルが途中で切れています）");
+          return std::nullopt;
+        }
+        Fail(codeLine, "グループコードの行が空です");
         return std::nullopt;
       }
-      Fail(codeLine, "グループコードの行が空です");
-      return std::nullopt;
+      code = ParseCode(codeText);
     }
-    const std::optional<int> code = ParseCode(codeText);
     if (!code || *code < -5 || *code > 1071) {
-      Fail(codeLine, "グループコードが整数ではありません: \"" + ShownInMessage(codeText) + "\"");
+      Fail(codeLine, "グループコードが整数ではありません: \"" + ShownInMessage(TrimDxf(codeLineText)) + "\"");
       return std::nullopt;
     }
     if (pos_ >= content_.size()) {
