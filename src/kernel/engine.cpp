@@ -31,6 +31,16 @@ TLineEnt Segment(const TAcadPoint& st, const TAcadPoint& ed) {
   return e;
 }
 
+// Whether every edge of a closed walk was walked twice, once each way (no state of a walk repeats).
+bool WalkedOutAndBack(std::vector<std::size_t> edges) {
+  if (edges.size() % 2 != 0) return false;
+  std::sort(edges.begin(), edges.end());
+  for (std::size_t k = 0; k < edges.size(); k += 2) {
+    if (edges[k] != edges[k + 1] || (k + 2 < edges.size() && edges[k + 2] == edges[k])) return false;
+  }
+  return true;
+}
+
 void Extend(double x, double y, double& xmin, double& ymin, double& xmax, double& ymax) {
   xmin = std::min(xmin, x);
   ymin = std::min(ymin, y);
@@ -251,7 +261,14 @@ bool ShadowEngine::TraceWith(bool MergeChain, const ShrinkingEdgeSet* edges, boo
   TAcadPoint prev = arrival;
   WorkLines.clear();
   bool closed = false;
-  for (std::size_t step = 0; step <= n; ++step) {
+  // The edge each output segment walks, to tell an outline from a walk out and back.
+  std::vector<std::size_t> walked;
+  // What the walk does next depends only on where it is and where it came from, and each such state is an
+  // edge walked one way or the other (or the start): a walk of more than 2n + 1 steps has been somewhere
+  // before and will circle for ever. An outline may walk an edge both ways (a bridge to a part joined only
+  // by it), so it may need more than n + 1 steps.
+  std::size_t step = 0;
+  for (; step <= 2 * n; ++step) {
     if (progress != nullptr) {
       progress->Step();
       if (++progressPos >= progressMax) {
@@ -264,8 +281,9 @@ bool ShadowEngine::TraceWith(bool MergeChain, const ShrinkingEdgeSet* edges, boo
     TAcadPoint next = prev;
     TAcadPoint nextPrev = cur;
     bool found = false;
+    std::size_t edge = 0;
     // The rightmost turn wins; the first edge in order keeps a tie.
-    auto consider = [&](const TLineEnt& e) {
+    auto consider = [&](const TLineEnt& e, std::size_t index) {
       if (e.id != 0) return;
       const TAcadPoint* cand = nullptr;
       const TAcadPoint* other = nullptr;
@@ -284,6 +302,7 @@ bool ShadowEngine::TraceWith(bool MergeChain, const ShrinkingEdgeSet* edges, boo
         next = *cand;
         nextPrev = *other;
         found = true;
+        edge = index;
       }
     };
     if (edges != nullptr) {
@@ -301,20 +320,24 @@ bool ShadowEngine::TraceWith(bool MergeChain, const ShrinkingEdgeSet* edges, boo
           TLineEnt e;
           e.st = {p.st.x, p.st.y, 0.0};
           e.ed = {p.ed.x, p.ed.y, 0.0};
-          consider(e);
+          consider(e, static_cast<std::size_t>(k));
         } else {
-          consider(OutlineEdges[static_cast<std::size_t>(k)]);
+          consider(OutlineEdges[static_cast<std::size_t>(k)], static_cast<std::size_t>(k));
         }
       }
     } else {
-      for (std::size_t k = 0; k < n; ++k) consider(OutlineEdges[k]);
+      for (std::size_t k = 0; k < n; ++k) consider(OutlineEdges[k], k);
     }
     if (SamePoint2D(next, cur, kCoincidence)) break;  // a zero-length step: the walk stalls
     if (!found) {
       // A dead end: take back the step that led here and turn round.
-      if (!WorkLines.empty()) WorkLines.pop_back();
+      if (!WorkLines.empty()) {
+        WorkLines.pop_back();
+        walked.pop_back();
+      }
     } else {
       WorkLines.push_back(Segment(cur, next));
+      walked.push_back(edge);
     }
     prev = nextPrev;
     cur = next;
@@ -330,7 +353,12 @@ bool ShadowEngine::TraceWith(bool MergeChain, const ShrinkingEdgeSet* edges, boo
       SamePoint2D(WorkLines.front().ed, WorkLines.back().st, kCoincidence)) {
     WorkLines.pop_back();
     WorkLines.erase(WorkLines.begin());
+    walked.pop_back();
+    walked.erase(walked.begin());
   }
+  // Beyond n + 1 steps the walk may have gone round something that encloses nothing (an open chain, out and
+  // back, walks every edge twice): that is no outline.
+  if (step > n && WalkedOutAndBack(walked)) return false;
   if (MergeChain) MergeCollinearChain();
   return WorkLines.size() >= 3;
 }

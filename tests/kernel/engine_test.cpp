@@ -175,6 +175,26 @@ TEST_P(EnginePaths, NoBuildingsGiveNothingAndAnOpenChainFails) {
   EXPECT_EQ(c.failedAt[0], 13.5);
 }
 
+// Two triangles on the plane joined by a chain of three lines: the outline goes out along the chain and comes
+// back along it, 12 steps over 9 edges.
+TEST_P(EnginePaths, AnOutlineMayWalkABridgeBothWays) {
+  const std::vector<std::pair<double, double>> walk = {{0, 0},      {1000, 0},    {2000, -500}, {3000, 0},
+                                                       {4000, -500}, {5000, -500}, {4500, 500},  {4000, -500},
+                                                       {3000, 0},   {2000, -500}, {1000, 0},    {0, 1000}};
+  auto flat = [&](std::size_t a, std::size_t b) {
+    return Line(walk[a].first, walk[a].second, 0, walk[b].first, walk[b].second, 0);
+  };
+  const LineList model = {flat(0, 1), flat(1, 11), flat(11, 0), flat(1, 2), flat(2, 3),
+                          flat(3, 4), flat(4, 5),  flat(5, 6),  flat(6, 4)};
+  const Collected c = RunTime(GetParam(), model, 0.0, 12.0);
+  EXPECT_FALSE(c.result.failed);
+  ASSERT_EQ(c.outlines.size(), 1u);
+  const LineList& o = c.outlines[0];
+  ExpectChain(o);
+  ASSERT_EQ(o.size(), walk.size());
+  for (std::size_t k = 0; k < o.size(); ++k) ExpectPoint(o[k].st, walk[k].first, walk[k].second);
+}
+
 struct MergeCase {
   const char* name;
   LineList in;
