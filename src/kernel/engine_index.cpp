@@ -339,7 +339,7 @@ int OutlineLocator::ContainsByEastRay(const TAcadPoint& P) const {
     if (segXmax_[k] < P.x - rounding_) continue;
     const TLineEnt& s = outline[k];
     TAcadPoint x;
-    if (LineCross(P, R, s.st, s.ed, true, x)) {
+    if (RayCross(P, R, s.st, s.ed, x)) {
       if (SamePoint2D(x, P, kCoincidence)) return 1;
       recorded_.Record(x);
     }
@@ -406,7 +406,7 @@ bool OutlineLocator::Contains(const TAcadPoint& P) const {
   for (int k : candidates_) {
     const TLineEnt& s = outline[static_cast<std::size_t>(k)];
     TAcadPoint x;
-    if (LineCross(P, R, s.st, s.ed, true, x)) {
+    if (RayCross(P, R, s.st, s.ed, x)) {
       if (SamePoint2D(x, P, kCoincidence)) return true;
       recorded_.Record(x);
     }

@@ -37,7 +37,7 @@ bool PointInOutline(const TAcadPoint& P, const LineList& outline, double Far) {
   for (const TLineEnt& s : outline) {
     if (TouchesSegment(P, s)) return true;
     TAcadPoint x;
-    if (LineCross(P, R, s.st, s.ed, true, x)) {
+    if (RayCross(P, R, s.st, s.ed, x)) {
       if (SamePoint2D(x, P, kCoincidence)) return true;
       RecordCrossing(recorded, x);
     }

@@ -77,6 +77,16 @@ bool LineCross(const TAcadPoint& a1, const TAcadPoint& a2, const TAcadPoint& b1,
   return true;
 }
 
+bool RayCross(const TAcadPoint& a1, const TAcadPoint& a2, const TAcadPoint& b1, const TAcadPoint& b2, TAcadPoint& p) {
+  const double d = (b2.x - b1.x) * (a2.y - a1.y) - (a2.x - a1.x) * (b2.y - b1.y);
+  if (std::fabs(d) <= kParallel) return false;
+  const double t = ((b1.y - a1.y) * (b2.x - b1.x) - (b1.x - a1.x) * (b2.y - b1.y)) / d;
+  const double s = ((b1.y - a1.y) * (a2.x - a1.x) - (b1.x - a1.x) * (a2.y - a1.y)) / d;
+  if (!(s >= kParallel && s <= 1.0 && t > 0.0 && t <= 1.0)) return false;
+  p = {a1.x + t * (a2.x - a1.x), a1.y + t * (a2.y - a1.y), a1.z};
+  return true;
+}
+
 void BulgeToArc(const TAcadPoint& p1, const TAcadPoint& p2, double bulge, TAcadPoint& center, double& radius,
                 double& startAngle, double& endAngle) {
   const double theta = 4.0 * std::atan(bulge);

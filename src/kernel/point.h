@@ -42,6 +42,11 @@ double Bearing2D(const TAcadPoint& from, const TAcadPoint& to);
 // count, one at parameter 1 does. p is left untouched when the result is false.
 bool LineCross(const TAcadPoint& a1, const TAcadPoint& a2, const TAcadPoint& b1, const TAcadPoint& b2,
                bool segmentsOnly, TAcadPoint& p);
+// The crossing of the ray from a1 through a2 with segment b1b2: LineCross with segmentsOnly, except that
+// along the ray every crossing ahead of a1 counts however near. A ray is drawn many times longer than the
+// drawing, so the parameter's floor would hide crossings up to millimetres from a1, and a point just inside
+// an outline would be judged outside.
+bool RayCross(const TAcadPoint& a1, const TAcadPoint& a2, const TAcadPoint& b1, const TAcadPoint& b2, TAcadPoint& p);
 // Arc of a polyline segment with a non-zero bulge; the arc runs counter-clockwise start to end.
 void BulgeToArc(const TAcadPoint& p1, const TAcadPoint& p2, double bulge, TAcadPoint& center, double& radius,
                 double& startAngle, double& endAngle);

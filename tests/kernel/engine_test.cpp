@@ -298,6 +298,31 @@ TEST(PointInOutlineTest, BoundaryCountsAsInsideAndTheRayTurnsOffVertices) {
   }
 }
 
+// The time pipeline tests points with a ray a million times the drawing's span: a point a twentieth of a
+// millimetre inside an edge crosses it at a ray parameter far below any fixed floor, and is still inside.
+TEST(PointInOutlineTest, APointJustInsideAnEdgeIsInsideHoweverLongTheRay) {
+  const Footprint square = {{0, 0}, {100000, 0}, {100000, 100000}, {0, 100000}};
+  LineList outline;
+  for (std::size_t k = 0; k < square.size(); ++k) {
+    const auto& a = square[k];
+    const auto& b = square[(k + 1) % square.size()];
+    outline.push_back(Line(a.first, a.second, 0, b.first, b.second, 0));
+  }
+  const std::vector<InsideCase> cases = {
+      {"0.05 mm inside the east edge", {99999.95, 40000.3}, true},
+      {"0.05 mm outside the east edge", {100000.05, 40000.3}, false},
+      {"0.05 mm inside the west edge", {0.05, 60000.7}, true},
+      {"in the middle", {50000.1, 50000.2}, true},
+  };
+  for (const double far : {100.0, 1.5e8, 1e12}) {
+    const OutlineLocator fast(outline, far);
+    for (const InsideCase& c : cases) {
+      EXPECT_EQ(PointInOutline(c.p, outline, far), c.inside) << c.name << ", far " << far;
+      EXPECT_EQ(fast.Contains(c.p), c.inside) << c.name << ", far " << far;
+    }
+  }
+}
+
 TEST(ShadowEngineTest, NorthmostVertexAndExtent) {
   ShadowEngine engine;
   engine.WorkLines = {Line(0, -5, 0, 5, 0, 0), Line(5, 0, 0, 0, 5, 0), Line(0, 5, 0, -5, 0, 0),
