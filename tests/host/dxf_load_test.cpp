@@ -97,7 +97,9 @@ TEST(DxfNumbers, ReadExactlyAsFromCharsReadsThem) {
   auto same = [&](const std::string& s) {
     const auto got = ParseDxfReal(s), want = reference(s);
     ASSERT_EQ(got.has_value(), want.has_value()) << s;
-    if (got) EXPECT_EQ(std::memcmp(&*got, &*want, sizeof(double)), 0) << s << ": " << *got << " vs " << *want;
+    if (got) {
+      EXPECT_EQ(std::memcmp(&*got, &*want, sizeof(double)), 0) << s << ": " << *got << " vs " << *want;
+    }
   };
   for (const char* s : {"0", "-0", "-0.0", "5.", ".5", "-.5", "+7.25", ".", "-", "", "1..", "1.2.3", "1e5", "-1E-300",
                         "9007199254740992", "9007199254740993", "9007199254740993.0", "1234567890123456789",
