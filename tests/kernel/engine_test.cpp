@@ -263,6 +263,17 @@ TEST_P(EnginePaths, PruneDanglingAndRemoveOpposedPairs) {
   EXPECT_EQ(engine.WorkLines[1].st, square[2].st);
 }
 
+// The closed outline through the corners, on the plane.
+LineList ClosedOutline(const Footprint& corners) {
+  LineList outline;
+  for (std::size_t k = 0; k < corners.size(); ++k) {
+    const auto& a = corners[k];
+    const auto& b = corners[(k + 1) % corners.size()];
+    outline.push_back(Line(a.first, a.second, 0, b.first, b.second, 0));
+  }
+  return outline;
+}
+
 struct InsideCase {
   const char* name;
   TAcadPoint p;
@@ -272,12 +283,7 @@ struct InsideCase {
 TEST(PointInOutlineTest, BoundaryCountsAsInsideAndTheRayTurnsOffVertices) {
   // A rectangle with a V notch from the top whose tip sits at (12, 5).
   const Footprint v = {{0, 0}, {20, 0}, {20, 10}, {14, 10}, {12, 5}, {10, 10}, {0, 10}};
-  LineList outline;
-  for (std::size_t k = 0; k < v.size(); ++k) {
-    const auto& a = v[k];
-    const auto& b = v[(k + 1) % v.size()];
-    outline.push_back(Line(a.first, a.second, 0, b.first, b.second, 0));
-  }
+  const LineList outline = ClosedOutline(v);
   const std::vector<InsideCase> cases = {
       {"on a vertex", {0, 0}, true},
       {"on an edge", {5, 0}, true},
@@ -302,12 +308,7 @@ TEST(PointInOutlineTest, BoundaryCountsAsInsideAndTheRayTurnsOffVertices) {
 // millimetre inside an edge crosses it at a ray parameter far below any fixed floor, and is still inside.
 TEST(PointInOutlineTest, APointJustInsideAnEdgeIsInsideHoweverLongTheRay) {
   const Footprint square = {{0, 0}, {100000, 0}, {100000, 100000}, {0, 100000}};
-  LineList outline;
-  for (std::size_t k = 0; k < square.size(); ++k) {
-    const auto& a = square[k];
-    const auto& b = square[(k + 1) % square.size()];
-    outline.push_back(Line(a.first, a.second, 0, b.first, b.second, 0));
-  }
+  const LineList outline = ClosedOutline(square);
   const std::vector<InsideCase> cases = {
       {"0.05 mm inside the east edge", {99999.95, 40000.3}, true},
       {"0.05 mm outside the east edge", {100000.05, 40000.3}, false},
