@@ -91,9 +91,9 @@ int RunApplication(QApplication& app, const AppOptions& options) {
   drawingWindow.AttachHost(host);
   // Long loads and saves move the tool window's progress bar; it is empty again once they are done.
   drawingWindow.SetFileProgress([&window](double fraction) {
-    Controls& controls = window.controls();
-    controls.setRange("ProgressBar1", 0, 100);
-    controls.setPosition("ProgressBar1", fraction >= 1.0 ? 0 : static_cast<int>(fraction * 100.0));
+    Controls& bar = window.controls();
+    bar.setRange("ProgressBar1", 0, 100);
+    bar.setPosition("ProgressBar1", fraction >= 1.0 ? 0 : static_cast<int>(fraction * 100.0));
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   });
   // The first start puts the tool window beside the drawing window; later starts put both back.
