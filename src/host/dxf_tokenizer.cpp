@@ -41,7 +41,8 @@ std::optional<int> PlainCode(std::string_view line) {
   while (i < line.size() && line[i] == ' ') ++i;
   const std::size_t first = i;
   int v = 0;
-  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) v = v * 10 + (line[i] - '0');
+  // A fifth digit is read only to refuse the line, so a long run of digits never overflows.
+  for (; i < line.size() && line[i] >= '0' && line[i] <= '9' && i - first <= 4; ++i) v = v * 10 + (line[i] - '0');
   if (i != line.size() || i == first || i - first > 4) return std::nullopt;
   return v;
 }

@@ -238,6 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
     Files, DxfBadFileTest,
     testing::Values(
         BadCase{"GarbledCode", Wrap("abc\nLINE\n"), 5, "グループコード"},
+        BadCase{"CodeOfManyDigits", Wrap("000000127271868753\nLINE\n"), 5, "グループコード"},
         BadCase{"GarbledNumber", Wrap("  0\nLINE\n 10\n1.2.3\n"), 8, "数値ではありません"},
         BadCase{"CodeWithoutValue", "  0\nSECTION\n  2\n", 3, "途中で切れています"},
         BadCase{"NoEof", "  0\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n", 6, "EOF がありません"},
