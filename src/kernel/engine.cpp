@@ -198,10 +198,7 @@ void ShadowEngine::RemoveOpposedPairs() {
 }
 
 void ShadowEngine::EmitSplitPieces(const TLineEnt& line) {
-  SortByDistance(line.st);
-  for (std::size_t k = 0; k + 1 < points.size(); ++k) {
-    if (!SamePoint2D(points[k], points[k + 1], kCoincidence)) OutlineEdges.push_back(Segment(points[k], points[k + 1]));
-  }
+  ForEachSplitPiece(line.st, [&](const TAcadPoint& a, const TAcadPoint& b) { OutlineEdges.push_back(Segment(a, b)); });
 }
 
 void ShadowEngine::SortByDistance(const TAcadPoint& From) { tovi::SortByDistance(points, From); }
@@ -316,11 +313,7 @@ bool ShadowEngine::TraceWith(bool MergeChain, const ShrinkingEdgeSet* edges, boo
       candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
       for (int k : candidates) {
         if (planEnds) {
-          const PlanEdge& p = edges->first[static_cast<std::size_t>(k)];
-          TLineEnt e;
-          e.st = {p.st.x, p.st.y, 0.0};
-          e.ed = {p.ed.x, p.ed.y, 0.0};
-          consider(e, static_cast<std::size_t>(k));
+          consider(WholeEdge(edges->first[static_cast<std::size_t>(k)]), static_cast<std::size_t>(k));
         } else {
           consider(OutlineEdges[static_cast<std::size_t>(k)], static_cast<std::size_t>(k));
         }

@@ -9,6 +9,7 @@
 #include "kernel/line_ent.h"
 #include "kernel/point.h"
 #include "kernel/sun.h"
+#include "kernel/tolerances.h"
 
 namespace tovi {
 
@@ -132,6 +133,15 @@ class ShadowEngine {
   void RemoveOpposedPairsFast();
   // Appends the pieces of line i between consecutive points of the sorted list.
   void EmitSplitPieces(const TLineEnt& line);
+  // Sorts the split point list from `from` and calls piece(a, b) for each piece between consecutive points
+  // that is not of zero length: the one rule for every form the pieces are kept in.
+  template <class F>
+  void ForEachSplitPiece(const TAcadPoint& from, F&& piece) {
+    SortByDistance(from);
+    for (std::size_t k = 0; k + 1 < points.size(); ++k) {
+      if (!SamePoint2D(points[k], points[k + 1], kCoincidence)) piece(points[k], points[k + 1]);
+    }
+  }
   // The walk; with `edges`, candidates come from its index instead of a scan of every edge, and with
   // `planEnds` they are read from its plan ends (first indices) instead of OutlineEdges, whose points must
   // then all lie at height 0 as the shadow soup's do. The marks are cleared first unless the caller knows

@@ -950,13 +950,8 @@ void ShadowEngine::SplitAtCrossingsFast(ShrinkingEdgeSet* into) {
       if (plan->size() + points.size() > plan->capacity()) {
         plan->reserve(RoomForLinesLeft(*plan, points.size(), plan->size(), i, n));
       }
-      // EmitSplitPieces, keeping the plan ends.
-      SortByDistance(WorkLines[i].st);
-      for (std::size_t k = 0; k + 1 < points.size(); ++k) {
-        const TAcadPoint& a = points[k];
-        const TAcadPoint& b = points[k + 1];
-        if (!SamePoint2D(a, b, kCoincidence)) plan->push_back({{a.x, a.y}, {b.x, b.y}});
-      }
+      ForEachSplitPiece(WorkLines[i].st,
+                        [&](const TAcadPoint& a, const TAcadPoint& b) { plan->push_back(PlanOf(a, b)); });
       continue;
     }
     if (OutlineEdges.size() + points.size() > OutlineEdges.capacity()) {
@@ -1143,7 +1138,6 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
     const PlanEdge& e = edges.first[item >> 1];
     return (item & 1) != 0 ? e.ed : e.st;
   };
-  auto whole = [](const PlanPoint& p) { return TAcadPoint{p.x, p.y, 0.0}; };
   auto live = [&](std::size_t item) { return edges.pos[item >> 1] >= 0; };
   ShrinkingMin& byX = scratch.byX;
   ShrinkingMin& byY = scratch.byY;
@@ -1166,13 +1160,13 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
     std::size_t bestItem = ends;
     byX.ForBelow(corner.x + 2.0 * kCoincidence, live, xOf, [&](std::size_t item, double key) {
       if (!(std::fabs(key - corner.x) < kCoincidence)) return;
-      const double d = Distance2D(whole(endOf(item)), corner);
+      const double d = Distance2D(WholePoint(endOf(item)), corner);
       if (d < best || (d == best && item < bestItem)) {
         best = d;
         bestItem = item;
       }
     });
-    if (bestItem < ends) startVertex = whole(endOf(bestItem));
+    if (bestItem < ends) startVertex = WholePoint(endOf(bestItem));
   };
   // The inside test looks at every live edge while that has cost less than a grid of the ends would;
   // from then on only at those with an end in the rectangle each outline can reach, through the grid.
@@ -1213,7 +1207,8 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
     outline.Reset(WorkLines, span);
     near.clear();
     auto keepNear = [&](std::size_t f) {
-      if (!outline.SurelyOutside(whole(edges.first[f].st)) || !outline.SurelyOutside(whole(edges.first[f].ed))) {
+      const PlanEdge& e = edges.first[f];
+      if (!outline.SurelyOutside(WholePoint(e.st)) || !outline.SurelyOutside(WholePoint(e.ed))) {
         near.push_back(static_cast<std::uint32_t>(f));
       }
     };
@@ -1236,7 +1231,7 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
       for (int item : seen.Items()) keepNear(static_cast<std::size_t>(item));
     }
     memo.Reset(2 * near.size());
-    auto inside = [&](const PlanPoint& p) { return outline.Contains(whole(p)); };
+    auto inside = [&](const PlanPoint& p) { return outline.Contains(WholePoint(p)); };
     for (std::uint32_t f : near) {
       const auto end = static_cast<std::uint32_t>(2 * f);
       if (memo.Answer(edges.first, end, inside) || memo.Answer(edges.first, end + 1, inside)) {

@@ -137,16 +137,10 @@ void EndGrid::Build(const PlanEdges& lines) {
   start_.back() = static_cast<std::uint32_t>(points);
 }
 
-void ShrinkingEdgeSet::TakeEnds(const LineList& edges) {
-  first.resize(edges.size());
-  for (std::size_t k = 0; k < edges.size(); ++k) {
-    first[k] = {{edges[k].st.x, edges[k].st.y}, {edges[k].ed.x, edges[k].ed.y}};
-  }
-  index.Build(first);
-}
-
 void ShrinkingEdgeSet::Build(const LineList& edges) {
-  TakeEnds(edges);
+  first.resize(edges.size());
+  for (std::size_t k = 0; k < edges.size(); ++k) first[k] = PlanOf(edges[k].st, edges[k].ed);
+  index.Build(first);
   pos.resize(first.size());
   from.resize(first.size());
   for (std::size_t k = 0; k < first.size(); ++k) pos[k] = from[k] = static_cast<int>(k);
@@ -160,10 +154,7 @@ void ShrinkingEdgeSet::LiveEdgesInto(LineList& edges) {
     if (pos[f] < 0) continue;
     pos[f] = static_cast<int>(edges.size());
     from.push_back(static_cast<int>(f));
-    TLineEnt e;
-    e.st = {first[f].st.x, first[f].st.y, 0.0};
-    e.ed = {first[f].ed.x, first[f].ed.y, 0.0};
-    edges.push_back(e);
+    edges.push_back(WholeEdge(first[f]));
   }
 }
 

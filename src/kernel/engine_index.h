@@ -26,6 +26,15 @@ struct PlanEdge {
   PlanPoint st, ed;
 };
 using PlanEdges = LargeVector<PlanEdge>;
+inline PlanEdge PlanOf(const TAcadPoint& st, const TAcadPoint& ed) { return {{st.x, st.y}, {ed.x, ed.y}}; }
+// The whole point and edge a plan point and edge stand for: every point of the shadow soup lies at height 0.
+inline TAcadPoint WholePoint(const PlanPoint& p) { return {p.x, p.y, 0.0}; }
+inline TLineEnt WholeEdge(const PlanEdge& e) {
+  TLineEnt w;
+  w.st = WholePoint(e.st);
+  w.ed = WholePoint(e.ed);
+  return w;
+}
 
 // Finds the end points of a fixed set of lines that may coincide with a query point. Points are hashed on
 // square cells wider than the coincidence tolerance, so every match lies in the query's cell or a neighbour.
@@ -123,9 +132,7 @@ class PointIndex {
 // stays valid, and `pos` tells where each first edge stands now (-1 once removed).
 struct ShrinkingEdgeSet {
   void Build(const LineList& edges);
-  // The edges' plan ends into `first`, and the index over them.
-  void TakeEnds(const LineList& edges);
-  // Takes edge f (a first index) out of the set at once; the current list follows at the next Compact.
+  // Takes edge f (a first index) out of the set at once; the current list follows at LiveEdgesInto.
   void Kill(std::size_t f) {
     pos[f] = -1;
     --alive;
