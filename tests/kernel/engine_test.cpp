@@ -280,6 +280,15 @@ struct InsideCase {
   bool inside;
 };
 
+// Both the literal test and the fast locator answer every case as expected.
+void ExpectInside(const LineList& outline, double far, const std::vector<InsideCase>& cases) {
+  const OutlineLocator fast(outline, far);
+  for (const InsideCase& c : cases) {
+    EXPECT_EQ(PointInOutline(c.p, outline, far), c.inside) << c.name << ", far " << far;
+    EXPECT_EQ(fast.Contains(c.p), c.inside) << c.name << ", far " << far;
+  }
+}
+
 TEST(PointInOutlineTest, BoundaryCountsAsInsideAndTheRayTurnsOffVertices) {
   // A rectangle with a V notch from the top whose tip sits at (12, 5).
   const Footprint v = {{0, 0}, {20, 0}, {20, 10}, {14, 10}, {12, 5}, {10, 10}, {0, 10}};
@@ -297,11 +306,7 @@ TEST(PointInOutlineTest, BoundaryCountsAsInsideAndTheRayTurnsOffVertices) {
       {"west, level with the tip", {-5, 5}, false},
       {"below", {5, -1}, false},
   };
-  const OutlineLocator fast(outline, 100.0);
-  for (const InsideCase& c : cases) {
-    EXPECT_EQ(PointInOutline(c.p, outline, 100.0), c.inside) << c.name;
-    EXPECT_EQ(fast.Contains(c.p), c.inside) << c.name;
-  }
+  ExpectInside(outline, 100.0, cases);
 }
 
 // The time pipeline tests points with a ray a million times the drawing's span: a point a twentieth of a
@@ -315,13 +320,7 @@ TEST(PointInOutlineTest, APointJustInsideAnEdgeIsInsideHoweverLongTheRay) {
       {"0.05 mm inside the west edge", {0.05, 60000.7}, true},
       {"in the middle", {50000.1, 50000.2}, true},
   };
-  for (const double far : {100.0, 1.5e8, 1e12}) {
-    const OutlineLocator fast(outline, far);
-    for (const InsideCase& c : cases) {
-      EXPECT_EQ(PointInOutline(c.p, outline, far), c.inside) << c.name << ", far " << far;
-      EXPECT_EQ(fast.Contains(c.p), c.inside) << c.name << ", far " << far;
-    }
-  }
+  for (const double far : {100.0, 1.5e8, 1e12}) ExpectInside(outline, far, cases);
 }
 
 TEST(ShadowEngineTest, NorthmostVertexAndExtent) {
