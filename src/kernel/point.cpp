@@ -64,26 +64,41 @@ double Bearing2D(const TAcadPoint& from, const TAcadPoint& to) {
   return kPi + r;
 }
 
-bool LineCross(const TAcadPoint& a1, const TAcadPoint& a2, const TAcadPoint& b1, const TAcadPoint& b2,
-               bool segmentsOnly, TAcadPoint& p) {
+namespace {
+
+// The parameters of the crossing of A1A2 and B1B2: t along A1→A2, s along B1→B2; false when the lines count
+// as parallel.
+bool CrossParameters(const TAcadPoint& a1, const TAcadPoint& a2, const TAcadPoint& b1, const TAcadPoint& b2,
+                     double& t, double& s) {
   const double d = (b2.x - b1.x) * (a2.y - a1.y) - (a2.x - a1.x) * (b2.y - b1.y);
   if (std::fabs(d) <= kParallel) return false;
-  const double t = ((b1.y - a1.y) * (b2.x - b1.x) - (b1.x - a1.x) * (b2.y - b1.y)) / d;
-  const double s = ((b1.y - a1.y) * (a2.x - a1.x) - (b1.x - a1.x) * (a2.y - a1.y)) / d;
+  t = ((b1.y - a1.y) * (b2.x - b1.x) - (b1.x - a1.x) * (b2.y - b1.y)) / d;
+  s = ((b1.y - a1.y) * (a2.x - a1.x) - (b1.x - a1.x) * (a2.y - a1.y)) / d;
+  return true;
+}
+
+TAcadPoint AtParameter(const TAcadPoint& a1, const TAcadPoint& a2, double t) {
+  return {a1.x + t * (a2.x - a1.x), a1.y + t * (a2.y - a1.y), a1.z};
+}
+
+}  // namespace
+
+bool LineCross(const TAcadPoint& a1, const TAcadPoint& a2, const TAcadPoint& b1, const TAcadPoint& b2,
+               bool segmentsOnly, TAcadPoint& p) {
+  double t = 0.0, s = 0.0;
+  if (!CrossParameters(a1, a2, b1, b2, t, s)) return false;
   // The lower bound is kParallel, not 0: a crossing at the first end of a segment does not count.
   const bool onBoth = s >= kParallel && s <= 1.0 && t >= kParallel && t <= 1.0;
   if (!onBoth && segmentsOnly) return false;
-  p = {a1.x + t * (a2.x - a1.x), a1.y + t * (a2.y - a1.y), a1.z};
+  p = AtParameter(a1, a2, t);
   return true;
 }
 
 bool RayCross(const TAcadPoint& a1, const TAcadPoint& a2, const TAcadPoint& b1, const TAcadPoint& b2, TAcadPoint& p) {
-  const double d = (b2.x - b1.x) * (a2.y - a1.y) - (a2.x - a1.x) * (b2.y - b1.y);
-  if (std::fabs(d) <= kParallel) return false;
-  const double t = ((b1.y - a1.y) * (b2.x - b1.x) - (b1.x - a1.x) * (b2.y - b1.y)) / d;
-  const double s = ((b1.y - a1.y) * (a2.x - a1.x) - (b1.x - a1.x) * (a2.y - a1.y)) / d;
+  double t = 0.0, s = 0.0;
+  if (!CrossParameters(a1, a2, b1, b2, t, s)) return false;
   if (!(s >= kParallel && s <= 1.0 && t > 0.0 && t <= 1.0)) return false;
-  p = {a1.x + t * (a2.x - a1.x), a1.y + t * (a2.y - a1.y), a1.z};
+  p = AtParameter(a1, a2, t);
   return true;
 }
 
