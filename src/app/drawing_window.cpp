@@ -239,17 +239,24 @@ bool DrawingWindow::OpenFile(const QString& path) {
   return true;
 }
 
+std::optional<DxfSaveResult> DrawingWindow::Save(const QString& path, DxfSaveOptions options) {
+  options.progress = fileProgress_;
+  DxfSaveResult result = SaveDxf(drawing_, path.toStdString(), options);
+  if (fileProgress_) fileProgress_(1.0);
+  if (!result.ok) {
+    ShowMessage(Q(result.error));
+    return std::nullopt;
+  }
+  return result;
+}
+
 bool DrawingWindow::SaveAs(const QString& path) {
   DxfSaveOptions options;
   // The file dialog has already asked before replacing a file, the loaded one included.
   options.allowOverwriteSource = true;
-  options.progress = fileProgress_;
-  const DxfSaveResult result = SaveDxf(drawing_, path.toStdString(), options);
-  if (fileProgress_) fileProgress_(1.0);
-  if (!result.ok) {
-    ShowMessage(Q(result.error));
-    return false;
-  }
+  const std::optional<DxfSaveResult> saved = Save(path, options);
+  if (!saved) return false;
+  const DxfSaveResult& result = *saved;
   if (const std::string skipped = result.SkippedMessage(); !skipped.empty()) AppendHistory(Q(skipped) + '\n');
   fileName_ = path;
   SetModified(false);
@@ -261,13 +268,9 @@ bool DrawingWindow::SaveAs(const QString& path) {
 bool DrawingWindow::ExportResults(const QString& path) {
   DxfSaveOptions options;
   options.onlyAddedAfterLoad = true;
-  options.progress = fileProgress_;
-  const DxfSaveResult result = SaveDxf(drawing_, path.toStdString(), options);
-  if (fileProgress_) fileProgress_(1.0);
-  if (!result.ok) {
-    ShowMessage(Q(result.error));
-    return false;
-  }
+  const std::optional<DxfSaveResult> saved = Save(path, options);
+  if (!saved) return false;
+  const DxfSaveResult& result = *saved;
   AppendHistory(QStringLiteral("%1 個の図形を書き出しました: %2\n").arg(result.entitiesWritten).arg(path));
   if (const std::string skipped = result.SkippedMessage(); !skipped.empty()) AppendHistory(Q(skipped) + '\n');
   return true;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/drawing.h"
+#include "host/dxf.h"
 #include "host/progress_steps.h"
 #include "host/interaction.h"
 
@@ -98,6 +99,8 @@ class DrawingWindow : public QMainWindow, public InteractionProvider {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Saves with the file progress; on failure shows the message and returns nothing.
+  std::optional<DxfSaveResult> Save(const QString& path, DxfSaveOptions options);
   enum class RequestKind { None, Point, Angle, Entity, Select };
   struct Request {
     bool active = false;
