@@ -16,14 +16,6 @@ using engine_detail::LoopProgress;
 
 namespace {
 
-TAcadPoint Flat(const TAcadPoint& p) { return {p.x, p.y, 0.0}; }
-
-// Where the shadow of a point above the plane falls; a point at or below the plane is its own shadow.
-TAcadPoint ShadowOf(const TAcadPoint& p, double theta, double ratio, double h) {
-  if (p.z > h) return Flat(PolarPoint(p, theta, (p.z - h) * ratio));
-  return Flat(p);
-}
-
 TLineEnt Segment(const TAcadPoint& st, const TAcadPoint& ed) {
   TLineEnt e;
   e.st = st;
@@ -39,6 +31,14 @@ bool WalkedOutAndBack(std::vector<std::size_t> edges) {
     if (edges[k] != edges[k + 1] || (k + 2 < edges.size() && edges[k + 2] == edges[k])) return false;
   }
   return true;
+}
+
+// The shadow direction θ (drawing radians) and shadow length per unit height at solar time T.
+void ShadowAt(const SunSetup& sun, double T, double& theta, double& ratio) {
+  double azimuth = 0.0;
+  ratio = 1.0;
+  SunPosition(sun.table, T, azimuth, ratio);  // outside 8-16 h its defaults are used as they are
+  theta = ShadowDirection(azimuth, sun.northTerm);
 }
 
 void Extend(double x, double y, double& xmin, double& ymin, double& xmax, double& ymax) {
@@ -107,10 +107,8 @@ void GetToviHani(const LineList& ReferenceLines, const SunSetup& sun, double h, 
   xmin = xmax = ReferenceLines.front().st.x;
   ymin = ymax = ReferenceLines.front().st.y;
   for (double T = T0; T <= T1; T += 1.0) {
-    double azimuth = 0.0;
-    double ratio = 1.0;
-    SunPosition(sun.table, T, azimuth, ratio);  // outside 8-16 h its defaults are used as they are
-    const double theta = ShadowDirection(azimuth, sun.northTerm);
+    double theta = 0.0, ratio = 1.0;
+    ShadowAt(sun, T, theta, ratio);
     for (const TLineEnt& line : ReferenceLines) {
       for (const TAcadPoint* end : {&line.st, &line.ed}) {
         Extend(end->x, end->y, xmin, ymin, xmax, ymax);
@@ -124,24 +122,16 @@ void GetToviHani(const LineList& ReferenceLines, const SunSetup& sun, double h, 
 }
 
 void ShadowEngine::BuildShadowLines(const LineList& ReferenceLines, const SunSetup& sun, double T, double h) {
-  double azimuth = 0.0;
-  double ratio = 1.0;
-  SunPosition(sun.table, T, azimuth, ratio);  // outside 8-16 h its defaults are used as they are
-  BuildShadowLines(ReferenceLines, ShadowDirection(azimuth, sun.northTerm), ratio, h);
+  double theta = 0.0, ratio = 1.0;
+  ShadowAt(sun, T, theta, ratio);
+  BuildShadowLines(ReferenceLines, theta, ratio, h);
 }
 
 void ShadowEngine::BuildShadowLines(const LineList& ReferenceLines, double theta, double ratio, double h) {
   WorkLines.clear();
   WorkLines.reserve(ReferenceLines.size() * 4);
-  for (const TLineEnt& line : ReferenceLines) WorkLines.push_back(Segment(Flat(line.st), Flat(line.ed)));
-  for (const TLineEnt& line : ReferenceLines) {
-    const TAcadPoint s = ShadowOf(line.st, theta, ratio, h);
-    const TAcadPoint e = ShadowOf(line.ed, theta, ratio, h);
-    WorkLines.push_back(Segment(s, e));
-    // The shadows of the vertical edges through the two ends; zero length for an end at or below the plane.
-    WorkLines.push_back(Segment(s, Flat(line.st)));
-    WorkLines.push_back(Segment(e, Flat(line.ed)));
-  }
+  engine_detail::ForEachShadowLine(ReferenceLines, theta, ratio, h,
+                                   [&](const TAcadPoint& s, const TAcadPoint& e) { WorkLines.push_back(Segment(s, e)); });
 }
 
 void ShadowEngine::MergeCollinear() {
@@ -413,8 +403,14 @@ bool ShadowEngine::ShadowOutlineAt(const LineList& ReferenceLines, const SunSetu
 
 TimeOutlines ShadowEngine::TraceTimeOutlines(const LineList& ReferenceLines, const SunSetup& sun, double h, double T,
                                              const OutlineSink& sink) {
-  BuildShadowLines(ReferenceLines, sun, T, h);
-  MergeCollinear();
+  if (path == EnginePath::Fast) {
+    double theta = 0.0, ratio = 1.0;
+    ShadowAt(sun, T, theta, ratio);
+    MergedShadowLinesFast(ReferenceLines, theta, ratio, h);
+  } else {
+    BuildShadowLines(ReferenceLines, sun, T, h);
+    MergeCollinear();
+  }
   span = MaxSpan() * 1000.0;
   OutlineEdges.clear();
   if (path == EnginePath::Fast) {

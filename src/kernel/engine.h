@@ -118,6 +118,10 @@ class ShadowEngine {
  private:
   void MergeCollinearLiteral();
   void MergeCollinearFast();
+  // BuildShadowLines and MergeCollinear for the fast pipeline: the soup is built as plan edges (a third of
+  // the memory of whole lines; a district's runs to hundreds of thousands) and merged in that form, and
+  // only the merged lines are written to WorkLines.
+  void MergedShadowLinesFast(const LineList& ReferenceLines, double theta, double ratio, double h);
   double MaxSpanLiteral() const;
   double MaxSpanFast() const;
   void SplitAtCrossingsLiteral();

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <limits>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -37,12 +38,6 @@ inline std::uint64_t HashBits(std::uint64_t x, std::uint64_t y) {
   return h;
 }
 
-inline std::uint64_t HashPoint(const TAcadPoint& p) {
-  std::uint64_t x = 0, y = 0;
-  PlanBits(p, x, y);
-  return HashBits(x, y);
-}
-
 struct Extent {
   double xmin = std::numeric_limits<double>::infinity();
   double ymin = std::numeric_limits<double>::infinity();
@@ -50,15 +45,17 @@ struct Extent {
   double ymax = -std::numeric_limits<double>::infinity();
   double totalLength = 0.0;
 
-  explicit Extent(const LineList& lines) {
-    for (const TLineEnt& e : lines) {
-      for (const TAcadPoint* p : {&e.st, &e.ed}) {
+  // `Lines` is a LineList or PlanEdges.
+  template <class Lines>
+  explicit Extent(const Lines& lines) {
+    for (const auto& e : lines) {
+      for (const auto* p : {&e.st, &e.ed}) {
         xmin = std::min(xmin, p->x);
         ymin = std::min(ymin, p->y);
         xmax = std::max(xmax, p->x);
         ymax = std::max(ymax, p->y);
       }
-      totalLength += Distance2D(e.st, e.ed);
+      totalLength += PlanDistance(e.st, e.ed);
     }
   }
   double Magnitude() const {
@@ -103,7 +100,8 @@ class CandidateSet {
 // p's distance from c.st. A point farther off than 0.01 plus that slack can never pass.
 // By the same slack, a point nearer than 0.01 less that slack always passes.
 enum class Offset { Far, Near, Unsure };
-inline Offset OffsetClass(const TLineEnt& c, double L, const TAcadPoint& p, double rounding) {
+template <class E, class P>
+inline Offset OffsetClass(const E& c, double L, const P& p, double rounding) {
   if (L < 2.0 * kCoincidence) return Offset::Unsure;  // too short for a bound on the snapping
   const double ux = c.ed.x - c.st.x, uy = c.ed.y - c.st.y;
   const double vx = p.x - c.st.x, vy = p.y - c.st.y;
@@ -120,7 +118,8 @@ inline Offset OffsetClass(const TLineEnt& c, double L, const TAcadPoint& p, doub
 // a point's geometry is tested once for all of them.
 class DistinctEnds {
  public:
-  void Reset(const LineList& lines) {
+  template <class Lines>
+  void Reset(const Lines& lines) {
     endPoint_.resize(2 * lines.size());
     points_.clear();
     // The soup holds each point several times over, so the table starts at a quarter of the ends and
@@ -130,7 +129,7 @@ class DistinctEnds {
     while (slots < lines.size() / 2) slots *= 2;
     table_.assign(slots, -1);
     for (std::size_t i = 0; i < endPoint_.size(); ++i) {
-      const TAcadPoint& p = (i & 1) != 0 ? lines[i >> 1].ed : lines[i >> 1].st;
+      const auto& p = (i & 1) != 0 ? lines[i >> 1].ed : lines[i >> 1].st;
       // A line mostly starts or ends where one of the few before it did (a chain of walls, a wall and the
       // shadows of its two corners): those ends are looked at before the table.
       int d = -1;
@@ -164,7 +163,8 @@ class DistinctEnds {
     std::vector<int>& m = moved_[static_cast<std::size_t>(point)];
     m.insert(std::upper_bound(m.begin(), m.end(), static_cast<int>(end)), static_cast<int>(end));
   }
-  int Find(const TAcadPoint& p) const {
+  template <class P>
+  int Find(const P& p) const {
     for (std::size_t s = Slot(p);; s = (s + 1) & (table_.size() - 1)) {
       const int d = table_[s];
       if (d < 0 || Same(points_[static_cast<std::size_t>(d)], p)) return d;
@@ -193,18 +193,25 @@ class DistinctEnds {
   }
 
  private:
-  static bool Same(const TAcadPoint& a, const TAcadPoint& b) { return a.x == b.x && a.y == b.y; }
-  std::size_t Slot(const TAcadPoint& p) const {
-    return static_cast<std::size_t>(HashPoint(p) & (table_.size() - 1));
+  template <class P>
+  static bool Same(const TAcadPoint& a, const P& b) {
+    return a.x == b.x && a.y == b.y;
   }
-  int Intern(const TAcadPoint& p) {
+  template <class P>
+  std::size_t Slot(const P& p) const {
+    std::uint64_t x = 0, y = 0;
+    PlanBits(p, x, y);
+    return static_cast<std::size_t>(HashBits(x, y) & (table_.size() - 1));
+  }
+  template <class P>
+  int Intern(const P& p) {
     std::size_t s = Slot(p);
     for (; table_[s] >= 0; s = (s + 1) & (table_.size() - 1)) {
       if (Same(points_[static_cast<std::size_t>(table_[s])], p)) return table_[s];
     }
     const int d = static_cast<int>(points_.size());
     table_[s] = d;
-    points_.push_back(p);
+    points_.push_back(AsPoint(p));
     if (2 * points_.size() > table_.size()) Grow();
     return d;
   }
@@ -464,10 +471,11 @@ class SplitFrame {
   struct Segment {
     TAcadPoint a, b;
   };
-  SplitFrame(const LineList& lines, double magnitude) {
+  template <class Lines>
+  SplitFrame(const Lines& lines, double magnitude) {
     // The principal direction of the lines weighted by their squared lengths: long lines decide.
     double sxx = 0.0, syy = 0.0, sxy = 0.0;
-    for (const TLineEnt& e : lines) {
+    for (const auto& e : lines) {
       const double dx = e.ed.x - e.st.x, dy = e.ed.y - e.st.y;
       sxx += dx * dx;
       syy += dy * dy;
@@ -504,10 +512,11 @@ class SplitFrame {
   // The distinct points in the turned frame, and the grid reset over them with cells shaped after the
   // lines: long and narrow where the lines run side by side, so a long line walks few cells and meets
   // few points beside it.
-  void PlacePoints(const LineList& lines, const LargeVector<TAcadPoint>& points, LargeVector<TAcadPoint>& out,
+  template <class Lines>
+  void PlacePoints(const Lines& lines, const LargeVector<TAcadPoint>& points, LargeVector<TAcadPoint>& out,
                    SegmentGrid& grid) const {
     double along = 0.0, across = 0.0;
-    for (const TLineEnt& e : lines) {
+    for (const auto& e : lines) {
       const TAcadPoint d = Turned({e.ed.x - e.st.x, e.ed.y - e.st.y, 0.0});
       along += std::fabs(d.x);
       across += std::fabs(d.y);
@@ -566,6 +575,7 @@ struct SplitHit {
 };
 
 struct FastScratch {
+  PlanEdges soup;  // the shadow lines before the merge
   SegmentGrid grid;
   PointIndex index;
   std::vector<char> dropped;
@@ -615,14 +625,17 @@ FastScratch& ScratchHolder::Get() const {
 constexpr std::size_t kSearchesBeforeTurning = 64;
 constexpr std::size_t kCrowdedSearch = 8;
 
-void ShadowEngine::MergeCollinearFast() {
-  const std::size_t n = WorkLines.size();
+namespace {
+
+// The fast merge over a LineList or over plan edges (all at height 0, as the shadow soup's).
+template <class Lines>
+void MergeCollinearLines(Lines& lines, FastScratch& scratch, ProgressHook* progress) {
+  const std::size_t n = lines.size();
   if (n < 2) return;
-  const Extent extent(WorkLines);
+  const Extent extent(lines);
   const double rounding = RoundingAllowance(extent.Magnitude());
-  FastScratch& scratch = scratch_.Get();
   DistinctEnds& ends = scratch.ends;
-  ends.Reset(WorkLines);
+  ends.Reset(lines);
   const LargeVector<TAcadPoint>& at = ends.Points();
   SegmentGrid& grid = scratch.grid;
   extent.ResetGrid(grid, n, at.size());
@@ -638,10 +651,10 @@ void ShadowEngine::MergeCollinearFast() {
   SegmentGrid& turnedGrid = scratch.turnedGrid;
   bool useTurned = false;
   auto considerTurning = [&] {
-    frame.emplace(WorkLines, extent.Magnitude());
+    frame.emplace(lines, extent.Magnitude());
     if (!frame->IsTurned()) return;
     LargeVector<TAcadPoint>& turned = scratch.turnedEnds;
-    frame->PlacePoints(WorkLines, at, turned, turnedGrid);
+    frame->PlacePoints(lines, at, turned, turnedGrid);
     for (std::size_t d = 0; d < at.size(); ++d) turnedGrid.Insert(static_cast<int>(d), turned[d], turned[d], 0.0);
     turnedGrid.Freeze();
     useTurned = true;
@@ -654,8 +667,8 @@ void ShadowEngine::MergeCollinearFast() {
   LoopProgress bar(progress, n);
   for (std::size_t c = 0; c + 1 < n; ++c) {
     bar.Done(c);
-    const TLineEnt& line = WorkLines[c];
-    const double L = Distance2D(line.st, line.ed);
+    const auto& line = lines[c];
+    const double L = PlanDistance(line.st, line.ed);
     if (L <= kCoincidence) {
       dropped[c] = 1;
       continue;
@@ -668,13 +681,13 @@ void ShadowEngine::MergeCollinearFast() {
     // The ellipse is also no wider than `reach` across the line, which rules most points out without a root.
     const double ux = line.ed.x - line.st.x, uy = line.ed.y - line.st.y;
     const double across = reach * L;
-    auto onLine = [&](const TAcadPoint& p) {
+    auto onLine = [&](const auto& p) {
       if (p.x < xlo || p.x > xhi || p.y < ylo || p.y > yhi) return false;
       return !(std::fabs(ux * (p.y - line.st.y) - uy * (p.x - line.st.x)) > across) && LiesOn(line, L, p);
     };
     // Line k, which has an end on c, can take c in.
     auto isPartner = [&](std::size_t k) {
-      const TLineEnt& o = WorkLines[k];
+      const auto& o = lines[k];
       const Offset st = OffsetClass(line, L, o.st, rounding);
       if (st == Offset::Far) return false;
       const Offset ed = OffsetClass(line, L, o.ed, rounding);
@@ -712,7 +725,7 @@ void ShadowEngine::MergeCollinearFast() {
       const std::size_t k = nextFromRuns();
       if (k - c > kDirectScan) break;
       for (std::size_t m = scanned + 1; m < k && partner == n; ++m) {
-        if ((onLine(WorkLines[m].st) || onLine(WorkLines[m].ed)) && isPartner(m)) partner = m;
+        if ((onLine(lines[m].st) || onLine(lines[m].ed)) && isPartner(m)) partner = m;
       }
       if (partner < n || k == n) {
         settled = true;
@@ -730,12 +743,12 @@ void ShadowEngine::MergeCollinearFast() {
       runs.clear();
       last = c;
       if (searches < kSearchesBeforeTurning) {
-        proposed += grid.CountVisit(line.st, line.ed, reach);
+        proposed += grid.CountVisit(AsPoint(line.st), AsPoint(line.ed), reach);
         if (++searches == kSearchesBeforeTurning && proposed > kCrowdedSearch * searches) considerTurning();
       }
       const SegmentGrid& pointGrid = useTurned ? turnedGrid : grid;
-      const TAcadPoint a = useTurned ? frame->Turned(line.st) : line.st;
-      const TAcadPoint b = useTurned ? frame->Turned(line.ed) : line.ed;
+      const TAcadPoint a = useTurned ? frame->Turned(AsPoint(line.st)) : AsPoint(line.st);
+      const TAcadPoint b = useTurned ? frame->Turned(AsPoint(line.ed)) : AsPoint(line.ed);
       pointGrid.Visit(a, b, useTurned ? reach + rounding : reach, [&](int d) {
         if (!onLine(at[static_cast<std::size_t>(d)])) return;
         ends.RunsAfter(d, c, [&](const DistinctEnds::Run& r) { runs.push_back(r); });
@@ -750,12 +763,12 @@ void ShadowEngine::MergeCollinearFast() {
     }
     if (partner == n) continue;
     const std::size_t k = partner;
-    TLineEnt& o = WorkLines[k];
+    auto& o = lines[k];
     // o's new ends are copies of four ends that exist already; it must be found from them from now on.
-    const TAcadPoint sources[4] = {line.st, line.ed, o.st, o.ed};
+    const std::remove_cvref_t<decltype(o.st)> sources[4] = {line.st, line.ed, o.st, o.ed};
     const int ids[4] = {ends.EndPoint(2 * c), ends.EndPoint(2 * c + 1), ends.EndPoint(2 * k), ends.EndPoint(2 * k + 1)};
     AbsorbInto(line, o);
-    auto idOf = [&](const TAcadPoint& p) {
+    auto idOf = [&](const auto& p) {
       for (int i = 0; i < 4; ++i) {
         if (sources[i].x == p.x && sources[i].y == p.y) return ids[i];
       }
@@ -765,7 +778,24 @@ void ShadowEngine::MergeCollinearFast() {
     ends.MoveEnd(2 * k + 1, idOf(o.ed));
     dropped[c] = 1;
   }
-  Compact(WorkLines, dropped);
+  Compact(lines, dropped);
+}
+
+}  // namespace
+
+void ShadowEngine::MergeCollinearFast() { MergeCollinearLines(WorkLines, scratch_.Get(), progress); }
+
+void ShadowEngine::MergedShadowLinesFast(const LineList& ReferenceLines, double theta, double ratio, double h) {
+  FastScratch& scratch = scratch_.Get();
+  PlanEdges& soup = scratch.soup;
+  soup.clear();
+  soup.reserve(ReferenceLines.size() * 4);
+  ForEachShadowLine(ReferenceLines, theta, ratio, h,
+                    [&](const TAcadPoint& s, const TAcadPoint& e) { soup.push_back(PlanOf(s, e)); });
+  MergeCollinearLines(soup, scratch, progress);
+  // Every point of the soup lies at height 0, so the plan edges stand for the whole lines exactly.
+  WorkLines.resize(soup.size());
+  for (std::size_t k = 0; k < soup.size(); ++k) WorkLines[k] = WholeEdge(soup[k]);
 }
 
 double ShadowEngine::MaxSpanFast() const {

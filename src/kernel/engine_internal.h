@@ -44,8 +44,43 @@ class LoopProgress {
   std::size_t per_ = 1;
 };
 
-// Keeps the lines whose flag is clear, in order, in place.
-inline void Compact(LineList& lines, const std::vector<char>& dropped) {
+// Distance2D inlined for the hot loops, between any two plan points: the same arithmetic, so the same value.
+template <class P, class Q>
+inline double PlanDistance(const P& a, const Q& b) {
+  const double dy = a.y - b.y;
+  const double dx = a.x - b.x;
+  return std::sqrt(dy * dy + dx * dx);
+}
+
+// A point as the geometry routines take it: itself, or a plan point at height 0.
+inline const TAcadPoint& AsPoint(const TAcadPoint& p) { return p; }
+template <class P>
+inline TAcadPoint AsPoint(const P& p) {
+  return {p.x, p.y, 0.0};
+}
+
+// The soup of segments bounding the footprints and shadow prisms over plane height h, each handed to
+// emit(st, ed) in turn: every line flat on the plane, then for each line its shadow and the shadows of the
+// vertical edges through its two ends (zero length for an end at or below the plane). θ is the shadow
+// direction, `ratio` the shadow length per unit height.
+template <class Emit>
+void ForEachShadowLine(const LineList& ReferenceLines, double theta, double ratio, double h, Emit&& emit) {
+  auto flat = [](const TAcadPoint& p) { return TAcadPoint{p.x, p.y, 0.0}; };
+  const PolarStep step(theta);  // one cosine and sine for all the points
+  auto shadowOf = [&](const TAcadPoint& p) { return p.z > h ? flat(step.From(p, (p.z - h) * ratio)) : flat(p); };
+  for (const TLineEnt& line : ReferenceLines) emit(flat(line.st), flat(line.ed));
+  for (const TLineEnt& line : ReferenceLines) {
+    const TAcadPoint s = shadowOf(line.st);
+    const TAcadPoint e = shadowOf(line.ed);
+    emit(s, e);
+    emit(s, flat(line.st));
+    emit(e, flat(line.ed));
+  }
+}
+
+// Keeps the lines whose flag is clear, in order, in place; `Lines` is a LineList or a list of plan edges.
+template <class Lines>
+inline void Compact(Lines& lines, const std::vector<char>& dropped) {
   std::size_t kept = 0;
   for (std::size_t k = 0; k < lines.size(); ++k) {
     if (!dropped[k]) lines[kept++] = lines[k];
@@ -54,19 +89,36 @@ inline void Compact(LineList& lines, const std::vector<char>& dropped) {
 }
 
 // p lies on line c of length L: the detour through p is shorter than the coincidence tolerance.
-inline bool LiesOn(const TLineEnt& c, double L, const TAcadPoint& p) {
-  return std::fabs(Distance2D(c.st, p) + Distance2D(c.ed, p) - L) < kCoincidence;
+// E is TLineEnt or any edge with st and ed, P any plan point.
+template <class E, class P>
+inline bool LiesOn(const E& c, double L, const P& p) {
+  return std::fabs(PlanDistance(c.st, p) + PlanDistance(c.ed, p) - L) < kCoincidence;
 }
 
 // Line o is a partner line c can be merged into: collinear, and one of o's ends on c.
-inline bool MergePartner(const TLineEnt& c, double L, const TLineEnt& o) {
-  return SegmentsCollinear(c.st, c.ed, o.st, o.ed) && (LiesOn(c, L, o.st) || LiesOn(c, L, o.ed));
+template <class E>
+inline bool MergePartner(const E& c, double L, const E& o) {
+  return SegmentsCollinear(AsPoint(c.st), AsPoint(c.ed), AsPoint(o.st), AsPoint(o.ed)) &&
+         (LiesOn(c, L, o.st) || LiesOn(c, L, o.ed));
 }
 
-// o takes the farthest pair of the four ends. The ends are copied first because o is also the output.
-inline void AbsorbInto(const TLineEnt& c, TLineEnt& o) {
-  const TAcadPoint a = c.st, b = c.ed, p = o.st, q = o.ed;
-  FarthestPair(a, b, p, q, o.st, o.ed);
+// o takes the farthest pair of the four ends, as FarthestPair chooses it: the first pair in order keeps a
+// tie. The ends are copied first because o is also the output.
+template <class E>
+inline void AbsorbInto(const E& c, E& o) {
+  const auto a = c.st, b = c.ed, p = o.st, q = o.ed;
+  const decltype(a)* pts[4] = {&a, &b, &p, &q};
+  double best = 0.0;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = i + 1; j < 4; ++j) {
+      const double d = PlanDistance(*pts[i], *pts[j]);
+      if (d > best) {
+        best = d;
+        o.st = *pts[i];
+        o.ed = *pts[j];
+      }
+    }
+  }
 }
 
 // The line pushed out by the coincidence tolerance at both ends, so that a line ending exactly on another
