@@ -55,6 +55,9 @@ void PointIndex::Build(const Lines& lines) {
   // looks into the neighbouring cells too.
   cell_ = std::max(161.803398875 * kCoincidence, std::ldexp(magnitude, -40));
   inverse_ = 1.0 / cell_;
+  // Two coinciding points' spots differ by the tolerance in cells, the quotients' rounding (as in
+  // NearBorder) and one unit of the truncation to 16 bits.
+  spotReach_ = static_cast<std::uint32_t>(std::ceil((kCoincidence * inverse_ * (1.0 + 1e-9) + 0x1p-10) * 65536.0)) + 1;
   const std::size_t points = lines.size() * 2;
   std::size_t buckets = 16;
   while (buckets < points) buckets *= 2;
@@ -78,6 +81,7 @@ void PointIndex::Build(const Lines& lines) {
   items_.resize(points);
   otherTag_.resize(points);
   border_.resize(points);
+  spot_.resize(points);
   // Filled back to front from each bucket's end, which keeps every bucket in increasing order and leaves
   // start_[b + 1] at the beginning of bucket b: no copy of the starts to fill from.
   for (std::size_t i = points; i-- > 0;) {
@@ -85,6 +89,13 @@ void PointIndex::Build(const Lines& lines) {
     items_[at] = static_cast<int>(i);
     otherTag_[at] = tagOf_[i ^ 1];
     border_[at] = nearBorder_[i];
+    if (nearBorder_[i]) {
+      spot_[at] = 0;
+    } else {
+      const auto& p = (i & 1) != 0 ? lines[i >> 1].ed : lines[i >> 1].st;
+      const double qx = p.x / cell_, qy = p.y / cell_;
+      spot_[at] = Spot(qx - static_cast<double>(Floor(qx)), qy - static_cast<double>(Floor(qy)));
+    }
   }
   for (std::size_t b = 0; b < buckets; ++b) start_[b] = start_[b + 1];
   start_[buckets] = static_cast<std::uint32_t>(points);
