@@ -251,6 +251,9 @@ void OutlineLocator::Reset(const LineList& outline, double Far) {
   const double magnitude =
       std::max({std::fabs(xmin_), std::fabs(ymin_), std::fabs(xmax_), std::fabs(ymax_), xmax_ - xmin_, ymax_ - ymin_});
   rounding_ = RoundingAllowance(magnitude);
+  // √2 times the tolerance, the distance of a point coinciding with its foot; doubled, and the rounding of
+  // the foot and of the test on top.
+  touch_ = 4.0 * kCoincidence + rounding_;
   // A point counts as on a segment up to the half minor axis of the ellipse of PointOnSegment,
   // √(1e-5·L/2) for a segment of length L, and up to the tolerance around its ends.
   reach_ = 1.01 * std::sqrt(kCoincidence * longest) + 4.0 * kCoincidence + rounding_;
@@ -325,7 +328,10 @@ int OutlineLocator::ContainsByEastRay(const TAcadPoint& P) const {
   const std::size_t band = segmentBands_.Of(P.y);
   for (std::size_t i = segmentBands_.start[band]; i < segmentBands_.start[band + 1]; ++i) {
     const std::size_t k = static_cast<std::size_t>(segmentBands_.items[i]);
-    if (segXmin_[k] - reach_ <= P.x && P.x <= segXmax_[k] + reach_ && TouchesSegment(P, outline[k])) return 1;
+    if (segXmin_[k] - reach_ <= P.x && P.x <= segXmax_[k] + reach_ && MayTouch(P, outline[k]) &&
+        TouchesSegment(P, outline[k])) {
+      return 1;
+    }
   }
   const std::size_t vband = vertexBands_.Of(P.y);
   for (std::size_t i = vertexBands_.start[vband]; i < vertexBands_.start[vband + 1]; ++i) {
@@ -389,7 +395,8 @@ bool OutlineLocator::Contains(const TAcadPoint& P) const {
 
   bool touches = false;
   segments_.Visit(P, P, reach_, [&](int k) {
-    if (!touches && TouchesSegment(P, outline[static_cast<std::size_t>(k)])) touches = true;
+    const TLineEnt& s = outline[static_cast<std::size_t>(k)];
+    if (!touches && MayTouch(P, s) && TouchesSegment(P, s)) touches = true;
   });
   if (touches) return true;
 

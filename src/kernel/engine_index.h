@@ -388,6 +388,13 @@ class OutlineLocator {
     LargeVector<int> items;
     LargeVector<std::size_t> fill;
   };
+  // False only where TouchesSegment is, told without its bearing and crossing: a point on a segment lies
+  // within the tolerance of its foot on the segment's line (or of an end), so within touch_ of that line.
+  bool MayTouch(const TAcadPoint& P, const TLineEnt& s) const {
+    const double dx = s.ed.x - s.st.x, dy = s.ed.y - s.st.y;
+    const double cross = dx * (P.y - s.st.y) - dy * (P.x - s.st.x);
+    return !(cross * cross > touch_ * touch_ * (dx * dx + dy * dy));
+  }
   // The first of the ray directions from `firstStep` on that no vertex blocks (0 when all are blocked).
   double ChooseRayAngle(const TAcadPoint& P, int firstStep) const;
   // 1 inside, 0 outside, -1 when the east ray is blocked by a vertex and the general walk must decide.
@@ -398,6 +405,7 @@ class OutlineLocator {
   double xmin_ = 0.0, ymin_ = 0.0, xmax_ = 0.0, ymax_ = 0.0;
   double reach_ = 0.0;     // how far from a segment P may be and still be found on it
   double rounding_ = 0.0;  // allowance for rounding in crossings at this coordinate scale
+  double touch_ = 0.0;     // how far from a segment's line P may be and still touch the segment
   double eastCorridor_ = 0.0;  // how far off the east ray a vertex may be and still block it
   SegmentGrid segments_;
   SegmentGrid vertices_;

@@ -364,6 +364,23 @@ TEST(PointIndexTest, LoosePointsAcrossCellBorders) {
   }
 }
 
+// A point counts as on an edge while its foot on the edge lies within the tolerance on both axes: off a
+// diagonal edge that reaches √2 times the tolerance. A small outline, where the rounding allowance is far
+// below the tolerance, near the origin and a long way from it.
+TEST(PointInOutlineTest, APointAHairOffADiagonalEdge) {
+  for (const double origin : {0.0, 2.7e5}) {
+    const Footprint diamond = {{origin, origin - 50}, {origin + 50, origin}, {origin, origin + 50}, {origin - 50, origin}};
+    // Outwards from the middle of the north-east edge, along the diagonal.
+    auto off = [&](double d) { return TAcadPoint{origin + 25 + d / std::sqrt(2.0), origin + 25 + d / std::sqrt(2.0), 0}; };
+    const std::vector<InsideCase> cases = {
+        {"1.3e-5 off the edge", off(1.3e-5), true},
+        {"1.5e-5 off the edge", off(1.5e-5), false},
+        {"1.5e-5 inside the edge", off(-1.5e-5), true},
+    };
+    ExpectInside(ClosedOutline(diamond), 1.5e8, cases);
+  }
+}
+
 TEST(ShadowEngineTest, NorthmostVertexAndExtent) {
   ShadowEngine engine;
   engine.WorkLines = {Line(0, -5, 0, 5, 0, 0), Line(5, 0, 0, 0, 5, 0), Line(0, 5, 0, -5, 0, 0),
