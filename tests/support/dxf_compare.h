@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -111,13 +112,18 @@ inline std::vector<std::string> ExpectKept(const DxfObjects& before, const DxfOb
 inline bool HaveEzdxf() { return std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0; }
 
 // The independent reader's view of a file: audit errors and fixes, and the entity kinds of each layout.
+// Read through a pipe: a report file beside a fixture would be written into the source tree, and shared
+// by two runs of the suite at once.
 inline std::string EzdxfSummary(const std::filesystem::path& file) {
-  const std::filesystem::path report = file.string() + ".summary";
-  const std::string command = "/usr/bin/python3 " + std::string(TOVI_FIXTURES) + "/host/dxf_summary.py " +
-                              file.string() + " > " + report.string() + " 2>&1";
-  const int status = std::system(command.c_str());
-  std::string text = ReadFileBytes(report);
-  std::filesystem::remove(report);
+  const std::string command = "/usr/bin/python3 " + std::string(TOVI_FIXTURES) + "/host/dxf_summary.py '" +
+                              file.string() + "' 2>&1";
+  std::string text;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  EXPECT_NE(pipe, nullptr) << command;
+  if (pipe == nullptr) return text;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, got);
+  const int status = ::pclose(pipe);
   EXPECT_EQ(status, 0) << text;
   return text;
 }
