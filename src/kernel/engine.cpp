@@ -130,8 +130,9 @@ void ShadowEngine::BuildShadowLines(const LineList& ReferenceLines, const SunSet
 void ShadowEngine::BuildShadowLines(const LineList& ReferenceLines, double theta, double ratio, double h) {
   WorkLines.clear();
   WorkLines.reserve(ReferenceLines.size() * 4);
-  engine_detail::ForEachShadowLine(ReferenceLines, theta, ratio, h,
-                                   [&](const TAcadPoint& s, const TAcadPoint& e) { WorkLines.push_back(Segment(s, e)); });
+  auto emit = [&](const TAcadPoint& s, const TAcadPoint& e) { WorkLines.push_back(Segment(s, e)); };
+  engine_detail::ForEachFlatLine(ReferenceLines, emit);
+  engine_detail::ForEachCastLine(ReferenceLines, theta, ratio, h, emit);
 }
 
 void ShadowEngine::MergeCollinear() {

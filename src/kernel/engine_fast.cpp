@@ -576,6 +576,8 @@ struct SplitHit {
 
 struct FastScratch {
   PlanEdges soup;  // the shadow lines before the merge
+  // The flat lines of the last call as given, what they leave merged among themselves, and this call's.
+  PlanEdges flatsBefore, flatsLeft, flats;
   SegmentGrid grid;
   PointIndex index;
   std::vector<char> dropped;
@@ -627,9 +629,10 @@ constexpr std::size_t kCrowdedSearch = 8;
 
 namespace {
 
-// The fast merge over a LineList or over plan edges (all at height 0, as the shadow soup's).
+// The fast merge over a LineList or over plan edges (all at height 0, as the shadow soup's). The lines
+// before `firstPartner` are known to have no partner among themselves and look for one from it on only.
 template <class Lines>
-void MergeCollinearLines(Lines& lines, FastScratch& scratch, ProgressHook* progress) {
+void MergeCollinearLines(Lines& lines, FastScratch& scratch, ProgressHook* progress, std::size_t firstPartner = 0) {
   const std::size_t n = lines.size();
   if (n < 2) return;
   const Extent extent(lines);
@@ -707,7 +710,7 @@ void MergeCollinearLines(Lines& lines, FastScratch& scratch, ProgressHook* progr
         }
         if (next == nullptr) return n;
         const std::size_t k = static_cast<std::size_t>(*next->at++) >> 1;
-        if (k == last) continue;  // both ends of a line on c
+        if (k == last || k < firstPartner) continue;  // both ends of a line on c, or no candidate
         last = k;
         return k;
       }
@@ -721,7 +724,7 @@ void MergeCollinearLines(Lines& lines, FastScratch& scratch, ProgressHook* progr
     const int startPoint = ends.EndPoint(2 * c), endPoint = ends.EndPoint(2 * c + 1);
     ends.RunsAfter(startPoint, c, [&](const DistinctEnds::Run& r) { runs.push_back(r); });
     if (endPoint != startPoint) ends.RunsAfter(endPoint, c, [&](const DistinctEnds::Run& r) { runs.push_back(r); });
-    for (std::size_t scanned = c;;) {
+    for (std::size_t scanned = c < firstPartner ? firstPartner - 1 : c;;) {
       const std::size_t k = nextFromRuns();
       if (k - c > kDirectScan) break;
       for (std::size_t m = scanned + 1; m < k && partner == n; ++m) {
@@ -787,12 +790,28 @@ void ShadowEngine::MergeCollinearFast() { MergeCollinearLines(WorkLines, scratch
 
 void ShadowEngine::MergedShadowLinesFast(const LineList& ReferenceLines, double theta, double ratio, double h) {
   FastScratch& scratch = scratch_.Get();
+  // The flat copies of the lines come first in the soup and are the same at every time, and a line takes
+  // the first partner in order: so the flat lines merge among themselves as they would alone, and only
+  // the lines that found no partner there look for one among the cast lines. What the flat lines leave
+  // is kept from one call to the next for as long as the lines are the same.
+  PlanEdges& flats = scratch.flats;
+  flats.clear();
+  flats.reserve(ReferenceLines.size());
+  ForEachFlatLine(ReferenceLines, [&](const TAcadPoint& s, const TAcadPoint& e) { flats.push_back(PlanOf(s, e)); });
+  if (flats.size() != scratch.flatsBefore.size() ||
+      std::memcmp(flats.data(), scratch.flatsBefore.data(), flats.size() * sizeof(PlanEdge)) != 0) {
+    scratch.flatsBefore.swap(flats);
+    scratch.flatsLeft.assign(scratch.flatsBefore.begin(), scratch.flatsBefore.end());
+    MergeCollinearLines(scratch.flatsLeft, scratch, nullptr);
+  }
+  const PlanEdges& left = scratch.flatsLeft;
   PlanEdges& soup = scratch.soup;
   soup.clear();
-  soup.reserve(ReferenceLines.size() * 4);
-  ForEachShadowLine(ReferenceLines, theta, ratio, h,
-                    [&](const TAcadPoint& s, const TAcadPoint& e) { soup.push_back(PlanOf(s, e)); });
-  MergeCollinearLines(soup, scratch, progress);
+  soup.reserve(left.size() + ReferenceLines.size() * 3);
+  soup.insert(soup.end(), left.begin(), left.end());
+  ForEachCastLine(ReferenceLines, theta, ratio, h,
+                  [&](const TAcadPoint& s, const TAcadPoint& e) { soup.push_back(PlanOf(s, e)); });
+  MergeCollinearLines(soup, scratch, progress, left.size());
   // Every point of the soup lies at height 0, so the plan edges stand for the whole lines exactly.
   WorkLines.resize(soup.size());
   for (std::size_t k = 0; k < soup.size(); ++k) WorkLines[k] = WholeEdge(soup[k]);

@@ -59,22 +59,27 @@ inline TAcadPoint AsPoint(const P& p) {
   return {p.x, p.y, 0.0};
 }
 
+inline TAcadPoint Flat(const TAcadPoint& p) { return {p.x, p.y, 0.0}; }
+
 // The soup of segments bounding the footprints and shadow prisms over plane height h, each handed to
-// emit(st, ed) in turn: every line flat on the plane, then for each line its shadow and the shadows of the
-// vertical edges through its two ends (zero length for an end at or below the plane). θ is the shadow
-// direction, `ratio` the shadow length per unit height.
+// emit(st, ed) in turn: every line flat on the plane (ForEachFlatLine), then the lines the sun casts
+// (ForEachCastLine). They are two routines because the first part is the same at every time.
 template <class Emit>
-void ForEachShadowLine(const LineList& ReferenceLines, double theta, double ratio, double h, Emit&& emit) {
-  auto flat = [](const TAcadPoint& p) { return TAcadPoint{p.x, p.y, 0.0}; };
+void ForEachFlatLine(const LineList& ReferenceLines, Emit&& emit) {
+  for (const TLineEnt& line : ReferenceLines) emit(Flat(line.st), Flat(line.ed));
+}
+// For each line its shadow and the shadows of the vertical edges through its two ends (zero length for an
+// end at or below the plane). θ is the shadow direction, `ratio` the shadow length per unit height.
+template <class Emit>
+void ForEachCastLine(const LineList& ReferenceLines, double theta, double ratio, double h, Emit&& emit) {
   const PolarStep step(theta);  // one cosine and sine for all the points
-  auto shadowOf = [&](const TAcadPoint& p) { return p.z > h ? flat(step.From(p, (p.z - h) * ratio)) : flat(p); };
-  for (const TLineEnt& line : ReferenceLines) emit(flat(line.st), flat(line.ed));
+  auto shadowOf = [&](const TAcadPoint& p) { return p.z > h ? Flat(step.From(p, (p.z - h) * ratio)) : Flat(p); };
   for (const TLineEnt& line : ReferenceLines) {
     const TAcadPoint s = shadowOf(line.st);
     const TAcadPoint e = shadowOf(line.ed);
     emit(s, e);
-    emit(s, flat(line.st));
-    emit(e, flat(line.ed));
+    emit(s, Flat(line.st));
+    emit(e, Flat(line.ed));
   }
 }
 

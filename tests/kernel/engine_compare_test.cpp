@@ -216,6 +216,16 @@ TEST(EngineCompareTest, FastMatchesLiteralOnGeneratedModels) {
     const std::string d = Compare(s, &outlines, &warm);
     EXPECT_TRUE(d.empty()) << s.text << "\n" << d << "\n" << CompareSteps(s);
     if (!d.empty() && ++failures >= 5) break;
+    if (seed % 4 != 0) continue;
+    // The same buildings at another time and plane, as a diagram worker takes them next: the warm engine
+    // must not carry anything over that depends on either.
+    Study later = s;
+    later.T = s.T < 12.0 ? s.T + 3.75 : s.T - 3.25;
+    later.h = s.h > 0.0 ? 0.0 : 1500.0;
+    later.text += ", then T " + std::to_string(later.T) + " and h " + std::to_string(later.h);
+    const std::string dl = Compare(later, &outlines, &warm);
+    EXPECT_TRUE(dl.empty()) << later.text << "\n" << dl << "\n" << CompareSteps(later);
+    if (!dl.empty() && ++failures >= 5) break;
   }
   // The generator must actually produce shadows to compare.
   EXPECT_GT(outlines, static_cast<int>(kModels));
