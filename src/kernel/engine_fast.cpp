@@ -237,38 +237,36 @@ class DistinctEnds {
 };
 
 // Remembers a yes/no answer per exact point: the edges of a split set share their ends two to four times.
-// The points are ends of a fixed list of edges; a slot holds the number of the end first asked about, and
-// its point is read from the edge, so a slot takes 5 bytes instead of the 17 a copy of the point would.
+// The points are ends of a fixed list of edges; a slot holds the number of the end first asked about and
+// its answer in one word, and the point is read from the edge: a look-up costs one miss in the table, not
+// one in each of two, and the table holds 4 bytes a distinct point instead of the 17 a copy would take.
 class PointMemo {
  public:
   void Reset(std::size_t points) {
-    // A fifth of the slots stays free even if no two points are equal; the edges of a split set share
-    // their ends, so the table is rarely more than half full. Not a power of two: the giant outline of a
-    // district's morning asks for tens of megabytes here.
-    slots_ = points + points / 4 + 16;
-    // A key is read only where its answer is set, so the keys are never cleared: the array only grows,
-    // and a large outline after small ones costs no refilling of it.
-    if (keys_.size() < slots_) keys_.resize(slots_);
-    answers_.assign(slots_, -1);
+    // Sized for half the points, which the shared ends of a split set rarely outgrow; the table doubles
+    // when three quarters full, so it never fills up whatever the points. Not a power of two: the giant
+    // outline of a district's morning asks for tens of megabytes here.
+    used_ = 0;
+    slots_.assign(points / 2 + 16, 0);
   }
-  // The answer for end `end` (edge end >> 1, st for an even number) of `edges`.
+  // The answer for end `end` (edge end >> 1, st for an even number) of `edges`. End numbers stay below
+  // 2^31 - 1 (a set of a billion edges would not fit in memory).
   template <class F>
   bool Answer(const PlanEdges& edges, std::uint32_t end, F&& compute) {
     const PlanPoint& p = EndOf(edges, end);
     std::uint64_t x = 0, y = 0;
     PlanBits(p, x, y);
-    const std::uint64_t h = HashBits(x, y);
-    // The hash's upper half scaled to the table, without a division (tables stay far below 2^32 slots).
-    std::size_t s = static_cast<std::size_t>(((h >> 32) * slots_) >> 32);
-    for (;; s = s + 1 == slots_ ? 0 : s + 1) {
-      if (answers_[s] < 0) {
-        keys_[s] = end;
-        answers_[s] = compute(p) ? 1 : 0;
-        return answers_[s] == 1;
+    for (std::size_t s = Home(x, y);; s = s + 1 == slots_.size() ? 0 : s + 1) {
+      const std::uint32_t slot = slots_[s];
+      if (slot == 0) {
+        const bool yes = compute(p);
+        slots_[s] = (end << 1 | (yes ? 1u : 0u)) + 1;
+        if (4 * ++used_ > 3 * slots_.size()) Grow(edges);
+        return yes;
       }
       std::uint64_t kx = 0, ky = 0;
-      PlanBits(EndOf(edges, keys_[s]), kx, ky);
-      if (kx == x && ky == y) return answers_[s] == 1;
+      PlanBits(EndOf(edges, (slot - 1) >> 1), kx, ky);
+      if (kx == x && ky == y) return ((slot - 1) & 1) != 0;
     }
   }
 
@@ -277,9 +275,25 @@ class PointMemo {
     const PlanEdge& e = edges[end >> 1];
     return (end & 1) != 0 ? e.ed : e.st;
   }
-  LargeVector<std::uint32_t> keys_;
-  LargeVector<signed char> answers_;
-  std::size_t slots_ = 0;
+  // The hash's upper half scaled to the table, without a division (tables stay far below 2^32 slots).
+  std::size_t Home(std::uint64_t x, std::uint64_t y) const {
+    return static_cast<std::size_t>(((HashBits(x, y) >> 32) * slots_.size()) >> 32);
+  }
+  void Grow(const PlanEdges& edges) {
+    old_.swap(slots_);
+    slots_.assign(2 * old_.size(), 0);
+    for (const std::uint32_t slot : old_) {
+      if (slot == 0) continue;
+      std::uint64_t x = 0, y = 0;
+      PlanBits(EndOf(edges, (slot - 1) >> 1), x, y);
+      std::size_t s = Home(x, y);
+      while (slots_[s] != 0) s = s + 1 == slots_.size() ? 0 : s + 1;
+      slots_[s] = slot;
+    }
+  }
+  LargeVector<std::uint32_t> slots_;  // 0 empty, else (end * 2 + answer) + 1
+  LargeVector<std::uint32_t> old_;
+  std::size_t used_ = 0;
 };
 
 // LineCross(a, b, true) and LineCross(b, a, true) together. Swapping the segments negates the determinant
