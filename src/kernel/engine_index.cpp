@@ -2,6 +2,8 @@
 #include "kernel/engine_index.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -259,13 +261,21 @@ void OutlineLocator::Reset(const LineList& outline, double Far) {
   reach_ = 1.01 * std::sqrt(kCoincidence * longest) + 4.0 * kCoincidence + rounding_;
   const std::size_t n = outline.size();
   const double hint = CellHint(xmax_ - xmin_, ymax_ - ymin_, total / static_cast<double>(n), n);
+  // A traced outline is a chain: the end of each segment is, bit for bit, the start of the next, and the
+  // vertex indexes hold it once (a vertex test reads only the point).
+  auto repeated = [&](std::size_t k) {
+    const TAcadPoint& e = outline[k].ed;
+    const TAcadPoint& next = outline[k + 1 == n ? 0 : k + 1].st;
+    return std::bit_cast<std::uint64_t>(e.x) == std::bit_cast<std::uint64_t>(next.x) &&
+           std::bit_cast<std::uint64_t>(e.y) == std::bit_cast<std::uint64_t>(next.y);
+  };
   segments_.Reset(xmin_, ymin_, xmax_, ymax_, hint, n);
   vertices_.Reset(xmin_, ymin_, xmax_, ymax_, hint, 2 * n);
   for (std::size_t k = 0; k < n; ++k) {
     const int item = static_cast<int>(k);
     segments_.Insert(item, outline[k].st, outline[k].ed, rounding_);
     vertices_.Insert(2 * item, outline[k].st, outline[k].st, rounding_);
-    vertices_.Insert(2 * item + 1, outline[k].ed, outline[k].ed, rounding_);
+    if (!repeated(k)) vertices_.Insert(2 * item + 1, outline[k].ed, outline[k].ed, rounding_);
   }
   segments_.Freeze();
   vertices_.Freeze();
@@ -294,6 +304,7 @@ void OutlineLocator::Reset(const LineList& outline, double Far) {
   for (std::size_t i = 0; i < 2 * n; ++i) {
     const double y = (i & 1) != 0 ? outline[i >> 1].ed.y : outline[i >> 1].st.y;
     ranges[i] = {y - eastCorridor_, y + eastCorridor_};
+    if ((i & 1) != 0 && repeated(i >> 1)) ranges[i] = {1.0, 0.0};  // left out
   }
   vertexBands_.Build(bands, y0, height, 2 * n, ranges);
 }
@@ -311,7 +322,10 @@ void OutlineLocator::Bands::Build(std::size_t bandCount, double bandY0, double b
   y0 = bandY0;
   height = bandHeight;
   start.assign(count + 1, 0);
+  // An item whose range is empty (first above second) is left out.
+  auto left = [&](std::size_t i) { return ranges[i].first > ranges[i].second; };
   for (std::size_t i = 0; i < itemCount; ++i) {
+    if (left(i)) continue;
     for (std::size_t b = Of(ranges[i].first); b <= Of(ranges[i].second); ++b) ++start[b + 1];
   }
   for (std::size_t b = 0; b < count; ++b) start[b + 1] += start[b];
@@ -319,6 +333,7 @@ void OutlineLocator::Bands::Build(std::size_t bandCount, double bandY0, double b
   fill.assign(start.begin(), start.end() - 1);
   // Items go in in increasing order, so every band lists them in outline order.
   for (std::size_t i = 0; i < itemCount; ++i) {
+    if (left(i)) continue;
     for (std::size_t b = Of(ranges[i].first); b <= Of(ranges[i].second); ++b) items[fill[b]++] = static_cast<int>(i);
   }
 }
@@ -341,11 +356,15 @@ int OutlineLocator::ContainsByEastRay(const TAcadPoint& P) const {
     if (v.x > P.x && MayBlockEastRay(P, v) && RayHitsVertex(P, 0.0, v)) return -1;
   }
   const TAcadPoint R = PolarPoint(P, 0.0, far_ * 1000.0);
+  const double above = P.y + rounding_, below = P.y - rounding_;
   recorded_.Clear();
   for (std::size_t i = segmentBands_.start[band]; i < segmentBands_.start[band + 1]; ++i) {
     const std::size_t k = static_cast<std::size_t>(segmentBands_.items[i]);
     if (segXmax_[k] < P.x - rounding_) continue;
     const TLineEnt& s = outline[k];
+    // A segment with both ends above the ray, or both below, by the rounding allowance or more puts its
+    // crossing at a segment parameter above 1 or below 0 by far more than the arithmetic can blur.
+    if ((s.st.y > above && s.ed.y > above) || (s.st.y < below && s.ed.y < below)) continue;
     TAcadPoint x;
     if (RayCross(P, R, s.st, s.ed, x)) {
       if (SamePoint2D(x, P, kCoincidence)) return 1;
@@ -401,12 +420,26 @@ bool OutlineLocator::Contains(const TAcadPoint& P) const {
   if (touches) return true;
 
   const TAcadPoint R = PolarPoint(P, ChooseRayAngle(P, firstStep), far_ * 1000.0);
+  // The crossing's segment parameter is side(st) / (side(st) - side(ed)), side being the cross product
+  // with the ray's direction: a segment with both ends on one side of the ray by this margin or more has
+  // it above 1 or below 0 by far more than the rounding of the ray crossing can move it. The margin is
+  // the rounding allowance plus a trillionth of the farthest distance from P, times the direction's size.
+  const double dx = R.x - P.x, dy = R.y - P.y;
+  double farthest = 0.0;
+  for (double x : {xmin_, xmax_}) {
+    for (double y : {ymin_, ymax_}) farthest = std::max(farthest, std::fabs(x - P.x) + std::fabs(y - P.y));
+  }
+  const double margin = (2.0 * rounding_ + 1e-12 * farthest) * (std::fabs(dx) + std::fabs(dy));
+  auto side = [&](const TAcadPoint& q) { return dx * (q.y - P.y) - dy * (q.x - P.x); };
   ++query_;
   candidates_.clear();
   segments_.Visit(P, R, rounding_, [&](int k) {
     const std::size_t i = static_cast<std::size_t>(k);
     if (stamp_[i] == query_) return;
     stamp_[i] = query_;
+    const TLineEnt& s = outline[i];
+    const double a = side(s.st), b = side(s.ed);
+    if ((a > margin && b > margin) || (a < -margin && b < -margin)) return;
     candidates_.push_back(k);
   });
   // Crossings are merged against those recorded before them, so they are taken in outline order.
