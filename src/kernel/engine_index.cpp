@@ -286,7 +286,7 @@ void OutlineLocator::Reset(const LineList& outline, double Far) {
   const double extent = std::max(xmax_ - xmin_, ymax_ - ymin_);
   eastCorridor_ = 2.5e-5 * extent + 10.0 * kCoincidence + rounding_;
   const double pad = std::max(reach_, eastCorridor_);
-  const std::size_t bands = std::clamp<std::size_t>(n, 1, 4096);
+  const std::size_t bands = std::clamp<std::size_t>(n, 1, 65536);
   const double y0 = ymin_ - pad;
   const double height = std::max((ymax_ - ymin_ + 2.0 * pad) / static_cast<double>(bands), 1e-9);
   LargeVector<std::pair<double, double>>& ranges = ranges_;
