@@ -2,6 +2,7 @@
 // and the edge-set steps (merge, split, de-duplicate, trace) that other studies reuse on their own lines.
 #pragma once
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -143,7 +144,10 @@ class ShadowEngine {
   void ForEachSplitPiece(const TAcadPoint& from, F&& piece) {
     SortByDistance(from);
     for (std::size_t k = 0; k + 1 < points.size(); ++k) {
-      if (!SamePoint2D(points[k], points[k + 1], kCoincidence)) piece(points[k], points[k + 1]);
+      // SamePoint2D at the coincidence tolerance, inline: a district's morning has hundreds of thousands.
+      const TAcadPoint& a = points[k];
+      const TAcadPoint& b = points[k + 1];
+      if (!(std::fabs(a.x - b.x) < kCoincidence && std::fabs(a.y - b.y) < kCoincidence)) piece(a, b);
     }
   }
   // The walk; with `edges`, candidates come from its index instead of a scan of every edge, and with

@@ -158,10 +158,7 @@ class DistinctEnds {
   int EndPoint(std::size_t end) const { return endPoint_[end]; }
   // Moves a line end onto a point; its old point keeps a stale entry that EndPoint tells apart.
   void MoveEnd(std::size_t end, int point) {
-    if (endPoint_[end] == point) return;
-    endPoint_[end] = point;
-    std::vector<int>& m = moved_[static_cast<std::size_t>(point)];
-    m.insert(std::upper_bound(m.begin(), m.end(), static_cast<int>(end)), static_cast<int>(end));
+    if (endPoint_[end] != point) MoveEndAway(end, point);
   }
   template <class P>
   int Find(const P& p) const {
@@ -196,6 +193,12 @@ class DistinctEnds {
   template <class P>
   static bool Same(const TAcadPoint& a, const P& b) {
     return a.x == b.x && a.y == b.y;
+  }
+  // MoveEnd where the end does move: most calls leave it where it is, so that test stays inline.
+  void MoveEndAway(std::size_t end, int point) {
+    endPoint_[end] = point;
+    std::vector<int>& m = moved_[static_cast<std::size_t>(point)];
+    m.insert(std::upper_bound(m.begin(), m.end(), static_cast<int>(end)), static_cast<int>(end));
   }
   template <class P>
   std::size_t Slot(const P& p) const {
@@ -970,12 +973,6 @@ void ShadowEngine::SplitAtCrossingsFast(ShrinkingEdgeSet* into) {
     grid.Visit(framed[i].a, framed[i].b, rounding, [&](int j) {
       if (static_cast<std::size_t>(j) > i) candidates.Add(j);
     });
-    points.clear();
-    points.push_back(WorkLines[i].st);
-    // In increasing j as the literal loop meets them: the sort keeps some ties in this order.
-    for (int w = waitHead[i]; w >= 0; w = waitingNext[static_cast<std::size_t>(w)]) {
-      points.push_back(waiting[static_cast<std::size_t>(w)]);
-    }
     // Crossings are pure functions of the pair, so only the few that exist need putting in order of j.
     hits.clear();
     for (int j : candidates.Items()) {
@@ -993,11 +990,20 @@ void ShadowEngine::SplitAtCrossingsFast(ShrinkingEdgeSet* into) {
       waiting.reserve(want);
       waitingNext.reserve(want);
     }
+    // The point list: the start, the points waiting on line i in increasing j as the literal loop meets
+    // them (the sort keeps some ties in this order), its own crossings, the end. Sized once, then filled.
+    std::size_t count = 2 + hits.size();
+    for (int w = waitHead[i]; w >= 0; w = waitingNext[static_cast<std::size_t>(w)]) ++count;
+    points.resize(count);
+    std::size_t at = 0;
+    points[at++] = WorkLines[i].st;
+    for (int w = waitHead[i]; w >= 0; w = waitingNext[static_cast<std::size_t>(w)]) {
+      points[at++] = waiting[static_cast<std::size_t>(w)];
+    }
     for (const SplitHit& hit : hits) {
       const std::size_t o = static_cast<std::size_t>(hit.j);
-      const TAcadPoint& onI = hit.onI;
       const TAcadPoint& onJ = hit.onJ;
-      points.push_back(onI);
+      points[at++] = hit.onI;
       const int w = static_cast<int>(waiting.size());
       waiting.push_back(onJ);
       waitingNext.push_back(-1);
@@ -1008,7 +1014,7 @@ void ShadowEngine::SplitAtCrossingsFast(ShrinkingEdgeSet* into) {
       }
       waitTail[o] = w;
     }
-    points.push_back(WorkLines[i].ed);
+    points[at] = WorkLines[i].ed;
     if (plan != nullptr) {
       if (plan->size() + points.size() > plan->capacity()) {
         plan->reserve(RoomForLinesLeft(*plan, points.size(), plan->size(), i, n));
