@@ -593,8 +593,8 @@ struct SplitHit {
 
 struct FastScratch {
   PlanEdges soup;  // the shadow lines before the merge
-  // The flat lines of the last call as given, what they leave merged among themselves, and this call's.
-  PlanEdges flatsBefore, flatsLeft, flats;
+  // The flat lines of the last call as given, and what they leave merged among themselves.
+  PlanEdges flatsBefore, flatsLeft;
   SegmentGrid grid;
   PointIndex index;
   std::vector<char> dropped;
@@ -811,14 +811,19 @@ void ShadowEngine::MergedShadowLinesFast(const LineList& ReferenceLines, double 
   // the first partner in order: so the flat lines merge among themselves as they would alone, and only
   // the lines that found no partner there look for one among the cast lines. What the flat lines leave
   // is kept from one call to the next for as long as the lines are the same.
-  PlanEdges& flats = scratch.flats;
-  flats.clear();
-  flats.reserve(ReferenceLines.size());
-  ForEachFlatLine(ReferenceLines, [&](const TAcadPoint& s, const TAcadPoint& e) { flats.push_back(PlanOf(s, e)); });
-  if (flats.size() != scratch.flatsBefore.size() ||
-      std::memcmp(flats.data(), scratch.flatsBefore.data(), flats.size() * sizeof(PlanEdge)) != 0) {
-    scratch.flatsBefore.swap(flats);
-    scratch.flatsLeft.assign(scratch.flatsBefore.begin(), scratch.flatsBefore.end());
+  // The flat lines are compared as they come, bit for bit, without a copy of them.
+  PlanEdges& before = scratch.flatsBefore;
+  bool same = before.size() == ReferenceLines.size();
+  std::size_t at = 0;
+  ForEachFlatLine(ReferenceLines, [&](const TAcadPoint& s, const TAcadPoint& e) {
+    const PlanEdge flat = PlanOf(s, e);
+    same = same && std::memcmp(&flat, &before[at++], sizeof flat) == 0;
+  });
+  if (!same) {
+    before.clear();
+    before.reserve(ReferenceLines.size());
+    ForEachFlatLine(ReferenceLines, [&](const TAcadPoint& s, const TAcadPoint& e) { before.push_back(PlanOf(s, e)); });
+    scratch.flatsLeft.assign(before.begin(), before.end());
     MergeCollinearLines(scratch.flatsLeft, scratch, nullptr);
   }
   const PlanEdges& left = scratch.flatsLeft;
