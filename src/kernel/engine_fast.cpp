@@ -715,8 +715,21 @@ void MergeCollinearLines(Lines& lines, FastScratch& scratch, ProgressHook* progr
       // Only collinearity is left to decide; ends plainly on c's line settle that without bearings.
       return (st == Offset::Near && ed == Offset::Near) || MergePartner(line, L, o);
     };
+    // isPartner for a line k whose end `oEnd` (0 st, 1 ed) stands exactly on c's end `cEnd`: that end's
+    // class is the one c's own end has (the offsets are computed from the same values, zeros of either
+    // sign giving the same distances), which is never Far and is worked out once per c.
+    Offset endClass[2] = {Offset::Far, Offset::Far};  // Far: not yet worked out
+    auto isPartnerOnEnd = [&](std::size_t k, int cEnd, int oEnd) {
+      const auto& o = lines[k];
+      const Offset other = OffsetClass(line, L, oEnd != 0 ? o.st : o.ed, rounding);
+      if (other == Offset::Far) return false;
+      Offset& shared = endClass[cEnd];
+      if (shared == Offset::Far) shared = OffsetClass(line, L, cEnd != 0 ? line.ed : line.st, rounding);
+      return (shared == Offset::Near && other == Offset::Near) || MergePartner(line, L, o);
+    };
     // The next line, in increasing order, with an end on one of the gathered points; n when none is left.
     std::size_t last = c;
+    int lastEnd = 0, lastPoint = -1;  // the end and point the last line given was found by
     auto nextFromRuns = [&]() -> std::size_t {
       for (;;) {
         DistinctEnds::Run* next = nullptr;
@@ -726,6 +739,8 @@ void MergeCollinearLines(Lines& lines, FastScratch& scratch, ProgressHook* progr
           if (r.at != r.end && (next == nullptr || *r.at < *next->at)) next = &r;
         }
         if (next == nullptr) return n;
+        lastEnd = *next->at;
+        lastPoint = next->point;
         const std::size_t k = static_cast<std::size_t>(*next->at++) >> 1;
         if (k == last || k < firstPartner) continue;  // both ends of a line on c, or no candidate
         last = k;
@@ -752,7 +767,8 @@ void MergeCollinearLines(Lines& lines, FastScratch& scratch, ProgressHook* progr
         break;
       }
       scanned = k;
-      if (isPartner(k)) {
+      // The runs here are those of c's own two points.
+      if (isPartnerOnEnd(k, lastPoint == startPoint ? 0 : 1, lastEnd & 1)) {
         partner = k;
         settled = true;
         break;
