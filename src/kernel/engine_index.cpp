@@ -80,24 +80,18 @@ void PointIndex::Build(const Lines& lines) {
     ++start_[bucketOf[i] + 1];
   }
   for (std::size_t b = 0; b < buckets; ++b) start_[b + 1] += start_[b];
-  items_.resize(points);
-  otherTag_.resize(points);
-  border_.resize(points);
-  spot_.resize(points);
+  slots_.resize(points);
   // Filled back to front from each bucket's end, which keeps every bucket in increasing order and leaves
   // start_[b + 1] at the beginning of bucket b: no copy of the starts to fill from.
   for (std::size_t i = points; i-- > 0;) {
     const std::uint32_t at = --start_[bucketOf[i] + 1];
-    items_[at] = static_cast<int>(i);
-    otherTag_[at] = tagOf_[i ^ 1];
-    border_[at] = nearBorder_[i];
-    if (nearBorder_[i]) {
-      spot_[at] = 0;
-    } else {
+    std::uint32_t spot = 0;
+    if (!nearBorder_[i]) {
       const auto& p = (i & 1) != 0 ? lines[i >> 1].ed : lines[i >> 1].st;
       const double qx = p.x / cell_, qy = p.y / cell_;
-      spot_[at] = Spot(qx - static_cast<double>(Floor(qx)), qy - static_cast<double>(Floor(qy)));
+      spot = Spot(qx - static_cast<double>(Floor(qx)), qy - static_cast<double>(Floor(qy)));
     }
+    slots_[at] = {static_cast<int>(i), tagOf_[i ^ 1], spot, static_cast<std::uint32_t>(nearBorder_[i])};
   }
   for (std::size_t b = 0; b < buckets; ++b) start_[b] = start_[b + 1];
   start_[buckets] = static_cast<std::uint32_t>(points);

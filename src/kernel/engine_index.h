@@ -51,7 +51,7 @@ class PointIndex {
   // cell and, near a cell border, its neighbour.
   template <class P, class F>
   void ForNear(const P& p, F&& f) const {
-    ForNearSlots(p, [&](std::uint32_t i) { f(items_[i]); });
+    ForNearSlots(p, [&](std::uint32_t i) { f(slots_[i].item); });
   }
   // Calls f(a, b) at least once for every two points of different lines that may coincide and whose
   // lines' other ends may coincide as well (and for a few more); `lines` are those of the last Build. The
@@ -61,17 +61,17 @@ class PointIndex {
   template <class Lines, class F>
   void ForEachTwinPair(const Lines& lines, F&& f) const {
     auto twins = [&](std::uint32_t s, std::uint32_t t) {
-      const std::uint32_t a = otherTag_[s], b = otherTag_[t];
+      const std::uint32_t a = slots_[s].otherTag, b = slots_[t].otherTag;
       if ((((a - b + 0x10001u) & 0xFFFFu) <= 2u && (((a >> 16) - (b >> 16) + 1u) & 0xFFFFu) <= 2u) &&
-          (items_[s] >> 1) != (items_[t] >> 1)) {
-        f(items_[s], items_[t]);
+          (slots_[s].item >> 1) != (slots_[t].item >> 1)) {
+        f(slots_[s].item, slots_[t].item);
       }
     };
     for (std::size_t b = 0; b + 1 < start_.size(); ++b) {
       for (std::uint32_t s = start_[b]; s < start_[b + 1]; ++s) {
         for (std::uint32_t t = s + 1; t < start_[b + 1]; ++t) twins(s, t);
-        if (!border_[s]) continue;
-        const int item = items_[s];
+        if (!slots_[s].border) continue;
+        const int item = slots_[s].item;
         const auto& line = lines[static_cast<std::size_t>(item >> 1)];
         ForNearSlots((item & 1) != 0 ? line.ed : line.st, [&](std::uint32_t t) {
           if (t < start_[b] || t >= start_[b + 1]) twins(s, t);
@@ -91,17 +91,17 @@ class PointIndex {
     };
     for (std::size_t b = 0; b + 1 < start_.size(); ++b) {
       for (std::uint32_t s = start_[b]; s < start_[b + 1]; ++s) {
-        const int item = items_[s];
+        const int item = slots_[s].item;
         bool joined = false;
         auto meets = [&](std::uint32_t t) {
-          const int other = items_[t];
+          const int other = slots_[t].item;
           return (other >> 1) != (item >> 1) && engine_detail::Coincide(point(item), point(other)) &&
                  live(other >> 1);
         };
         // Within the bucket the spots rule out nearly every point without a look at its line.
-        const bool exact = border_[s] != 0;
+        const bool exact = slots_[s].border != 0;
         for (std::uint32_t t = start_[b]; t < start_[b + 1] && !joined; ++t) {
-          if (t != s && (exact || border_[t] || SpotsMayMeet(spot_[s], spot_[t]))) joined = meets(t);
+          if (t != s && (exact || slots_[t].border || SpotsMayMeet(slots_[s].spot, slots_[t].spot))) joined = meets(t);
         }
         if (!joined && exact) {
           ForNearSlots(point(item), [&](std::uint32_t t) {
@@ -116,7 +116,7 @@ class PointIndex {
  private:
   template <class P, class F>
   void ForNearSlots(const P& p, F&& f) const {
-    if (items_.empty()) return;
+    if (slots_.empty()) return;
     const double mx = 2.0 * kCoincidence + std::fabs(p.x) * 1e-15;
     const double my = 2.0 * kCoincidence + std::fabs(p.y) * 1e-15;
     const std::int64_t x0 = CellOf(p.x - mx), x1 = CellOf(p.x + mx);
@@ -164,10 +164,15 @@ class PointIndex {
   }
 
   LargeVector<std::uint32_t> start_;  // 32 bits: a quarter of the memory each build clears and sweeps
-  LargeVector<int> items_;
-  LargeVector<std::uint32_t> otherTag_;  // beside each item, the tag of its line's other end
-  LargeVector<char> border_;             // beside each item, whether it may coincide with a point of another cell
-  LargeVector<std::uint32_t> spot_;      // beside each item, where in its cell it lies (Spot)
+  // What the passes read of a point, in one record: the build writes each point to a random place, once
+  // instead of once per array, and a pass over a bucket reads one run of memory.
+  struct Slot {
+    int item;
+    std::uint32_t otherTag;  // the tag of the item's line's other end
+    std::uint32_t spot;      // where in its cell the point lies (Spot)
+    std::uint32_t border;    // whether it may coincide with a point of another cell
+  };
+  LargeVector<Slot> slots_;
   LargeVector<std::uint32_t> bucketOf_, tagOf_;  // kept between builds for their memory
   LargeVector<char> nearBorder_;
   std::uint32_t spotReach_ = 0;
