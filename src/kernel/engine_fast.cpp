@@ -1174,19 +1174,11 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
   const std::size_t firstCount = edges.first.size();
   // First indices of the edges that may fail the dangling test. An edge that passed keeps passing until
   // an edge meeting one of its ends goes, so only those are looked at again.
-  // At the start that is every edge with an end no other edge meets, found in one pass over the index.
   std::vector<char>& unsure = scratch.unsure;
+  unsure.assign(firstCount, 1);
   LargeVector<int>& unsureList = scratch.unsureList;
-  unsure.assign(firstCount, 0);
-  unsureList.clear();
-  edges.index.ForEachLoose(
-      edges.first, [&](int g) { return edges.pos[static_cast<std::size_t>(g)] >= 0; },
-      [&](int item) {
-        const std::size_t g = static_cast<std::size_t>(item >> 1);
-        if (unsure[g]) return;
-        unsure[g] = 1;
-        unsureList.push_back(static_cast<int>(g));
-      });
+  unsureList.resize(firstCount);
+  for (std::size_t f = 0; f < unsureList.size(); ++f) unsureList[f] = static_cast<int>(f);
   LargeVector<int>& removed = scratch.removed;
   removed.clear();
   auto markNeighbours = [&] {

@@ -57,9 +57,6 @@ void PointIndex::Build(const Lines& lines) {
   // looks into the neighbouring cells too.
   cell_ = std::max(161.803398875 * kCoincidence, std::ldexp(magnitude, -40));
   inverse_ = 1.0 / cell_;
-  // Two coinciding points' spots differ by the tolerance in cells, the quotients' rounding (as in
-  // NearBorder) and one unit of the truncation to 16 bits.
-  spotReach_ = static_cast<std::uint32_t>(std::ceil((kCoincidence * inverse_ * (1.0 + 1e-9) + 0x1p-10) * 65536.0)) + 1;
   const std::size_t points = lines.size() * 2;
   std::size_t buckets = 16;
   while (buckets < points) buckets *= 2;
@@ -85,13 +82,7 @@ void PointIndex::Build(const Lines& lines) {
   // start_[b + 1] at the beginning of bucket b: no copy of the starts to fill from.
   for (std::size_t i = points; i-- > 0;) {
     const std::uint32_t at = --start_[bucketOf[i] + 1];
-    std::uint32_t spot = 0;
-    if (!nearBorder_[i]) {
-      const auto& p = (i & 1) != 0 ? lines[i >> 1].ed : lines[i >> 1].st;
-      const double qx = p.x / cell_, qy = p.y / cell_;
-      spot = Spot(qx - static_cast<double>(Floor(qx)), qy - static_cast<double>(Floor(qy)));
-    }
-    slots_[at] = {static_cast<int>(i), tagOf_[i ^ 1], spot, static_cast<std::uint32_t>(nearBorder_[i])};
+    slots_[at] = {static_cast<int>(i), tagOf_[i ^ 1], static_cast<std::uint32_t>(nearBorder_[i])};
   }
   for (std::size_t b = 0; b < buckets; ++b) start_[b] = start_[b + 1];
   start_[buckets] = static_cast<std::uint32_t>(points);

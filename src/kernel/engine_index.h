@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "kernel/engine_internal.h"
 #include "kernel/large_pages.h"
 #include "kernel/line_ent.h"
 #include "kernel/point.h"
@@ -80,39 +79,6 @@ class PointIndex {
     }
   }
 
-  // Calls f(item) for every point of a line `live` accepts that no point of another such line coincides
-  // with; `lines` are those of the last Build. The points are taken cell by cell, as in ForEachTwinPair:
-  // one pass over the index instead of a look-up for every point.
-  template <class Lines, class Live, class F>
-  void ForEachLoose(const Lines& lines, Live&& live, F&& f) const {
-    auto point = [&](int item) -> const auto& {
-      const auto& line = lines[static_cast<std::size_t>(item >> 1)];
-      return (item & 1) != 0 ? line.ed : line.st;
-    };
-    for (std::size_t b = 0; b + 1 < start_.size(); ++b) {
-      for (std::uint32_t s = start_[b]; s < start_[b + 1]; ++s) {
-        const int item = slots_[s].item;
-        bool joined = false;
-        auto meets = [&](std::uint32_t t) {
-          const int other = slots_[t].item;
-          return (other >> 1) != (item >> 1) && engine_detail::Coincide(point(item), point(other)) &&
-                 live(other >> 1);
-        };
-        // Within the bucket the spots rule out nearly every point without a look at its line.
-        const bool exact = slots_[s].border != 0;
-        for (std::uint32_t t = start_[b]; t < start_[b + 1] && !joined; ++t) {
-          if (t != s && (exact || slots_[t].border || SpotsMayMeet(slots_[s].spot, slots_[t].spot))) joined = meets(t);
-        }
-        if (!joined && exact) {
-          ForNearSlots(point(item), [&](std::uint32_t t) {
-            if (!joined && (t < start_[b] || t >= start_[b + 1])) joined = meets(t);
-          });
-        }
-        if (!joined && live(item >> 1)) f(item);
-      }
-    }
-  }
-
  private:
   template <class P, class F>
   void ForNearSlots(const P& p, F&& f) const {
@@ -135,18 +101,6 @@ class PointIndex {
   // Whether ForNear may look beyond cell `cell` = Floor(q) for a point at v, q = v / cell_ (and sometimes
   // when it does not).
   bool NearBorder(double v, double q, std::int64_t cell) const;
-  // Where a point lies in its cell, the fractions of the cell in 16 bits each (x high); 0 for a point
-  // near a border, which is always compared by its coordinates.
-  static std::uint32_t Spot(double fx, double fy) {
-    return static_cast<std::uint32_t>(fx * 65536.0) << 16 | static_cast<std::uint32_t>(fy * 65536.0);
-  }
-  // Whether two points of one bucket, neither near a border, may coincide: their spots differ by no more
-  // than spotReach_ on both axes (modulo the cell, which points of neighbouring cells wrap round).
-  bool SpotsMayMeet(std::uint32_t a, std::uint32_t b) const {
-    const std::uint32_t dx = ((a >> 16) - (b >> 16) + spotReach_) & 0xFFFFu;
-    const std::uint32_t dy = ((a & 0xFFFFu) - (b & 0xFFFFu) + spotReach_) & 0xFFFFu;
-    return dx <= 2 * spotReach_ && dy <= 2 * spotReach_;
-  }
   // floor(v / cell_) without the library call: a finite quotient stays far inside 64 bits (see Build);
   // one that is not a number, or infinite, is never cast and shares cell 0.
   std::int64_t CellOf(double v) const { return Floor(v / cell_); }
@@ -169,13 +123,11 @@ class PointIndex {
   struct Slot {
     int item;
     std::uint32_t otherTag;  // the tag of the item's line's other end
-    std::uint32_t spot;      // where in its cell the point lies (Spot)
     std::uint32_t border;    // whether it may coincide with a point of another cell
   };
   LargeVector<Slot> slots_;
   LargeVector<std::uint32_t> bucketOf_, tagOf_;  // kept between builds for their memory
   LargeVector<char> nearBorder_;
-  std::uint32_t spotReach_ = 0;
   std::uint64_t mask_ = 0;
   double cell_ = 1.0;
   double inverse_ = 1.0;  // 1 / cell_

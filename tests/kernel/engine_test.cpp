@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -323,45 +322,6 @@ TEST(PointInOutlineTest, APointJustInsideAnEdgeIsInsideHoweverLongTheRay) {
       {"in the middle", {50000.1, 50000.2}, true},
   };
   for (const double far : {100.0, 1.5e8, 1e12}) ExpectInside(outline, far, cases);
-}
-
-// Ends a hair either side of the index's cell borders (a thousandth of a millimetre apart, the tolerance
-// about a hundredth of a cell), near the origin and far from it, with some lines left out: the points no
-// other kept line meets are exactly those a comparison of every pair finds.
-TEST(PointIndexTest, LoosePointsAcrossCellBorders) {
-  for (const double origin : {0.0, -3.1e5, 7.7e7}) {
-    std::mt19937 rng(5);
-    auto lattice = [&] { return origin + std::uniform_int_distribution<int>(0, 30)(rng) * 1e-3; };
-    auto jitter = [&] { return std::uniform_real_distribution<double>(-1.2e-5, 1.2e-5)(rng); };
-    PlanEdges lines;
-    for (int k = 0; k < 2000; ++k) {
-      lines.push_back({{lattice() + jitter(), lattice() + jitter()}, {lattice() + jitter(), lattice() + jitter()}});
-    }
-    std::vector<char> kept(lines.size());
-    for (char& k : kept) k = std::uniform_int_distribution<int>(0, 4)(rng) != 0;
-    auto end = [&](int item) -> const PlanPoint& {
-      return (item & 1) != 0 ? lines[static_cast<std::size_t>(item >> 1)].ed : lines[static_cast<std::size_t>(item >> 1)].st;
-    };
-    std::vector<int> expected;
-    for (int i = 0; i < static_cast<int>(2 * lines.size()); ++i) {
-      if (!kept[static_cast<std::size_t>(i >> 1)]) continue;
-      bool met = false;
-      for (int j = 0; j < static_cast<int>(2 * lines.size()) && !met; ++j) {
-        met = (j >> 1) != (i >> 1) && kept[static_cast<std::size_t>(j >> 1)] &&
-              std::fabs(end(i).x - end(j).x) < kCoincidence && std::fabs(end(i).y - end(j).y) < kCoincidence;
-      }
-      if (!met) expected.push_back(i);
-    }
-    PointIndex index;
-    index.Build(lines);
-    std::vector<int> loose;
-    index.ForEachLoose(lines, [&](int line) { return kept[static_cast<std::size_t>(line)] != 0; },
-                       [&](int item) { loose.push_back(item); });
-    std::sort(loose.begin(), loose.end());
-    EXPECT_GT(expected.size(), 100u) << origin;
-    EXPECT_LT(expected.size(), 3000u) << origin;
-    EXPECT_EQ(loose, expected) << origin;
-  }
 }
 
 // A point counts as on an edge while its foot on the edge lies within the tolerance on both axes: off a
