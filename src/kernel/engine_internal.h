@@ -44,14 +44,6 @@ class LoopProgress {
   std::size_t per_ = 1;
 };
 
-// Distance2D inlined for the hot loops, between any two plan points: the same arithmetic, so the same value.
-template <class P, class Q>
-inline double PlanDistance(const P& a, const Q& b) {
-  const double dy = a.y - b.y;
-  const double dx = a.x - b.x;
-  return std::sqrt(dy * dy + dx * dx);
-}
-
 // A point as the geometry routines take it: itself, or a plan point at height 0.
 inline const TAcadPoint& AsPoint(const TAcadPoint& p) { return p; }
 template <class P>
@@ -107,23 +99,11 @@ inline bool MergePartner(const E& c, double L, const E& o) {
          (LiesOn(c, L, o.st) || LiesOn(c, L, o.ed));
 }
 
-// o takes the farthest pair of the four ends, as FarthestPair chooses it: the first pair in order keeps a
-// tie. The ends are copied first because o is also the output.
+// o takes the farthest pair of the four ends. The ends are copied first because o is also the output.
 template <class E>
 inline void AbsorbInto(const E& c, E& o) {
   const auto a = c.st, b = c.ed, p = o.st, q = o.ed;
-  const decltype(a)* pts[4] = {&a, &b, &p, &q};
-  double best = 0.0;
-  for (int i = 0; i < 3; ++i) {
-    for (int j = i + 1; j < 4; ++j) {
-      const double d = PlanDistance(*pts[i], *pts[j]);
-      if (d > best) {
-        best = d;
-        o.st = *pts[i];
-        o.ed = *pts[j];
-      }
-    }
-  }
+  FarthestPair(a, b, p, q, o.st, o.ed);
 }
 
 // The line pushed out by the coincidence tolerance at both ends, so that a line ending exactly on another

@@ -45,11 +45,7 @@ TAcadPoint PolarPoint(const TAcadPoint& p, double angle, double dist) {
 PolarStep::PolarStep(double angle)
     : east_(angle == 0.0), c_(east_ ? 1.0 : std::cos(angle)), s_(east_ ? 0.0 : std::sin(angle)) {}
 
-double Distance2D(const TAcadPoint& a, const TAcadPoint& b) {
-  const double dy = a.y - b.y;
-  const double dx = a.x - b.x;
-  return std::sqrt(dy * dy + dx * dx);
-}
+double Distance2D(const TAcadPoint& a, const TAcadPoint& b) { return PlanDistance(a, b); }
 
 double Bearing2D(const TAcadPoint& from, const TAcadPoint& to) {
   const double dx = to.x - from.x;
@@ -132,22 +128,6 @@ bool SegmentsCollinear(const TAcadPoint& a1, const TAcadPoint& a2, const TAcadPo
   const double beta = Bearing2D(a1, a2);
   if (!(std::fabs(OffsetFromLine(a1, beta, b1)) < kCollinearOffset)) return false;
   return std::fabs(OffsetFromLine(a1, beta, b2)) < kCollinearOffset;
-}
-
-void FarthestPair(const TAcadPoint& p0, const TAcadPoint& p1, const TAcadPoint& p2, const TAcadPoint& p3,
-                  TAcadPoint& first, TAcadPoint& second) {
-  const TAcadPoint* pts[4] = {&p0, &p1, &p2, &p3};
-  double best = 0.0;
-  for (int i = 0; i < 3; ++i) {
-    for (int j = i + 1; j < 4; ++j) {
-      const double d = Distance2D(*pts[i], *pts[j]);
-      if (d > best) {  // strictly greater: the first pair keeps a tie
-        best = d;
-        first = *pts[i];
-        second = *pts[j];
-      }
-    }
-  }
 }
 
 TAcadPoint ScalePoint(const TAcadPoint& v, double k) { return {k * v.x, k * v.y, k * v.z}; }

@@ -1,6 +1,8 @@
 // The point record and the plane and vector geometry that every other part relies on.
 #pragma once
 
+#include <cmath>
+
 namespace tovi {
 
 // A drawing coordinate, or a 3D vector. Plan operations use x and y and carry the first point's z.
@@ -35,6 +37,14 @@ class PolarStep {
   double c_;
   double s_;
 };
+// The distance in plan between any two points with x and y (whole points, the engine's plan points); in
+// the header so that the engine's hot loops have it inline.
+template <class P, class Q>
+inline double PlanDistance(const P& a, const Q& b) {
+  const double dy = a.y - b.y;
+  const double dx = a.x - b.x;
+  return std::sqrt(dy * dy + dx * dx);
+}
 double Distance2D(const TAcadPoint& a, const TAcadPoint& b);
 // Direction from `from` to `to` in [0, 2π); coincident points give 3π/2.
 double Bearing2D(const TAcadPoint& from, const TAcadPoint& to);
@@ -52,10 +62,23 @@ void BulgeToArc(const TAcadPoint& p1, const TAcadPoint& p2, double bulge, TAcadP
                 double& startAngle, double& endAngle);
 bool PointOnSegment(const TAcadPoint& p, const TAcadPoint& s1, const TAcadPoint& s2);
 bool SegmentsCollinear(const TAcadPoint& a1, const TAcadPoint& a2, const TAcadPoint& b1, const TAcadPoint& b2);
-// The farthest pair of four points; the first pair in (0,1),(0,2),(0,3),(1,2),(1,3),(2,3) wins a tie,
-// and first/second stay untouched when all four coincide.
-void FarthestPair(const TAcadPoint& p0, const TAcadPoint& p1, const TAcadPoint& p2, const TAcadPoint& p3,
-                  TAcadPoint& first, TAcadPoint& second);
+// The farthest pair of four points in plan; the first pair in (0,1),(0,2),(0,3),(1,2),(1,3),(2,3) wins a
+// tie, and first/second stay untouched when all four coincide. P is TAcadPoint or any point with x and y.
+template <class P>
+void FarthestPair(const P& p0, const P& p1, const P& p2, const P& p3, P& first, P& second) {
+  const P* pts[4] = {&p0, &p1, &p2, &p3};
+  double best = 0.0;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = i + 1; j < 4; ++j) {
+      const double d = PlanDistance(*pts[i], *pts[j]);
+      if (d > best) {  // strictly greater: the first pair keeps a tie
+        best = d;
+        first = *pts[i];
+        second = *pts[j];
+      }
+    }
+  }
+}
 TAcadPoint ScalePoint(const TAcadPoint& v, double k);
 TAcadPoint MulPoint(const TAcadPoint& a, const TAcadPoint& b);
 TAcadPoint AddPoint(const TAcadPoint& a, const TAcadPoint& b);
