@@ -827,18 +827,19 @@ void ShadowEngine::MergedShadowLinesFast(const LineList& ReferenceLines, double 
   // the first partner in order: so the flat lines merge among themselves as they would alone, and only
   // the lines that found no partner there look for one among the cast lines. What the flat lines leave
   // is kept from one call to the next for as long as the lines are the same.
-  // The flat lines are compared as they come, bit for bit, without a copy of them.
+  // The flat lines are compared bit for bit as they come and written over the kept ones in the same pass.
   PlanEdges& before = scratch.flatsBefore;
   bool same = before.size() == ReferenceLines.size();
+  before.resize(ReferenceLines.size());
   std::size_t at = 0;
   ForEachFlatLine(ReferenceLines, [&](const TAcadPoint& s, const TAcadPoint& e) {
     const PlanEdge flat = PlanOf(s, e);
-    same = same && std::memcmp(&flat, &before[at++], sizeof flat) == 0;
+    PlanEdge& kept = before[at++];
+    if (same && std::memcmp(&flat, &kept, sizeof flat) == 0) return;
+    same = false;
+    kept = flat;
   });
   if (!same) {
-    before.clear();
-    before.reserve(ReferenceLines.size());
-    ForEachFlatLine(ReferenceLines, [&](const TAcadPoint& s, const TAcadPoint& e) { before.push_back(PlanOf(s, e)); });
     scratch.flatsLeft.assign(before.begin(), before.end());
     MergeCollinearLines(scratch.flatsLeft, scratch, nullptr);
   }
