@@ -239,6 +239,63 @@ class DistinctEnds {
   LargeVector<std::size_t> movedLive_;
 };
 
+// The end points lying on the line between two distinct end points, other than those two, found once per
+// unordered pair: the soup repeats most lines several times over (a vertical edge's shadow six times),
+// each copy between the same two points, and on most of them lie no other points at all.
+class PointsOnPairs {
+ public:
+  void Reset(std::size_t lines) {
+    std::size_t slots = 16;
+    while (slots < lines / 4) slots *= 2;
+    slots_.assign(slots, Slot{kEmpty, 0});
+    used_ = 0;
+    points_.assign(1, -1);  // the list of no points, shared
+  }
+  // The points for a and b (numbers below 2^31) ending in -1, gathered by find(list) the first time, which
+  // appends them to `list`. Valid until the next call.
+  template <class F>
+  const int* Points(int a, int b, F&& find) {
+    const std::uint64_t lo = static_cast<std::uint64_t>(std::min(a, b)), hi = static_cast<std::uint64_t>(std::max(a, b));
+    const std::uint64_t key = lo << 32 | hi;
+    for (std::size_t s = Home(key);; s = (s + 1) & (slots_.size() - 1)) {
+      const Slot slot = slots_[s];
+      if (slot.key == key) return points_.data() + slot.at;
+      if (slot.key != kEmpty) continue;
+      const std::size_t at = points_.size();
+      find(points_);
+      std::size_t first = 0;
+      if (points_.size() > at) {
+        points_.push_back(-1);
+        first = at;
+      }
+      slots_[s] = {key, first};
+      if (2 * ++used_ > slots_.size()) Grow();
+      return points_.data() + first;
+    }
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t key;
+    std::size_t at;  // where the pair's points start in points_
+  };
+  static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};  // no key: the lower number stays below 2^31
+  std::size_t Home(std::uint64_t key) const { return static_cast<std::size_t>(HashBits(key, 0) & (slots_.size() - 1)); }
+  void Grow() {
+    old_.swap(slots_);
+    slots_.assign(2 * old_.size(), Slot{kEmpty, 0});
+    for (const Slot& slot : old_) {
+      if (slot.key == kEmpty) continue;
+      std::size_t s = Home(slot.key);
+      while (slots_[s].key != kEmpty) s = (s + 1) & (slots_.size() - 1);
+      slots_[s] = slot;
+    }
+  }
+  LargeVector<Slot> slots_, old_;
+  std::size_t used_ = 0;
+  std::vector<int> points_;
+};
+
 // Remembers a yes/no answer per exact point: the edges of a split set share their ends two to four times.
 // The points are ends of a fixed list of edges; a slot holds the number of the end first asked about and
 // its answer in one word, and the point is read from the edge: a look-up costs one miss in the table, not
@@ -476,9 +533,6 @@ class FarTree {
   mutable std::vector<std::size_t> stack_;
 };
 
-// How far in line order the merge looks at lines one by one before it gathers the points on a line.
-constexpr std::size_t kDirectScan = 48;
-
 // The split's grid turned to the lines' main direction, with cells as long and as wide as the lines are on
 // average along and across it. A shadow study's lines are mostly parallel shadows of vertical edges: in a
 // square grid every such line shares its cells with the crowd of its parallel neighbours, none of which it
@@ -601,6 +655,7 @@ struct FastScratch {
   // Merge.
   DistinctEnds ends;
   std::vector<DistinctEnds::Run> runs;
+  PointsOnPairs onPairs;
   LargeVector<TAcadPoint> turnedEnds;
   SegmentGrid turnedGrid;
   // Split.
@@ -680,6 +735,19 @@ void MergeCollinearLines(Lines& lines, FastScratch& scratch, ProgressHook* progr
     useTurned = true;
   };
   std::size_t searches = 0, proposed = 0;
+  // Hands f every point that may lie within `reach` of the line, through whichever grid serves.
+  auto visitPointsNear = [&](const auto& line, double reach, auto&& f) {
+    if (searches < kSearchesBeforeTurning) {
+      proposed += grid.CountVisit(AsPoint(line.st), AsPoint(line.ed), reach);
+      if (++searches == kSearchesBeforeTurning && proposed > kCrowdedSearch * searches) considerTurning();
+    }
+    const SegmentGrid& pointGrid = useTurned ? turnedGrid : grid;
+    const TAcadPoint a = useTurned ? frame->Turned(AsPoint(line.st)) : AsPoint(line.st);
+    const TAcadPoint b = useTurned ? frame->Turned(AsPoint(line.ed)) : AsPoint(line.ed);
+    pointGrid.Visit(a, b, useTurned ? reach + rounding : reach, f);
+  };
+  PointsOnPairs& onPairs = scratch.onPairs;
+  onPairs.Reset(n);
 
   std::vector<char>& dropped = scratch.dropped;
   dropped.assign(n, 0);
@@ -748,53 +816,27 @@ void MergeCollinearLines(Lines& lines, FastScratch& scratch, ProgressHook* progr
       }
     };
 
-    // The partner is mostly a near neighbour in line order sharing an end with c. Lines before it are
-    // looked at one by one, for an end inside c; when that gets long, every point on c is gathered instead.
-    std::size_t partner = n;
-    bool settled = false;
+    // Only lines with an end on c can be partners: gather the runs of ends on the points on c, its own two
+    // and the others on it. Which other points lie on c is a question of its two points alone (LiesOn
+    // gives the same sums from either end), asked once for all the copies of a line.
     runs.clear();
+    auto gather = [&](int d) { ends.RunsAfter(d, c, [&](const DistinctEnds::Run& r) { runs.push_back(r); }); };
     const int startPoint = ends.EndPoint(2 * c), endPoint = ends.EndPoint(2 * c + 1);
-    ends.RunsAfter(startPoint, c, [&](const DistinctEnds::Run& r) { runs.push_back(r); });
-    if (endPoint != startPoint) ends.RunsAfter(endPoint, c, [&](const DistinctEnds::Run& r) { runs.push_back(r); });
-    for (std::size_t scanned = c < firstPartner ? firstPartner - 1 : c;;) {
-      const std::size_t k = nextFromRuns();
-      if (k - c > kDirectScan) break;
-      for (std::size_t m = scanned + 1; m < k && partner == n; ++m) {
-        if ((onLine(lines[m].st) || onLine(lines[m].ed)) && isPartner(m)) partner = m;
-      }
-      if (partner < n || k == n) {
-        settled = true;
-        break;
-      }
-      scanned = k;
-      // The runs here are those of c's own two points.
-      if (isPartnerOnEnd(k, lastPoint == startPoint ? 0 : 1, lastEnd & 1)) {
-        partner = k;
-        settled = true;
-        break;
-      }
-    }
-    if (!settled) {
-      // Only lines with an end on c can be partners: gather the sorted runs of ends on the points on c.
-      runs.clear();
-      last = c;
-      if (searches < kSearchesBeforeTurning) {
-        proposed += grid.CountVisit(AsPoint(line.st), AsPoint(line.ed), reach);
-        if (++searches == kSearchesBeforeTurning && proposed > kCrowdedSearch * searches) considerTurning();
-      }
-      const SegmentGrid& pointGrid = useTurned ? turnedGrid : grid;
-      const TAcadPoint a = useTurned ? frame->Turned(AsPoint(line.st)) : AsPoint(line.st);
-      const TAcadPoint b = useTurned ? frame->Turned(AsPoint(line.ed)) : AsPoint(line.ed);
-      pointGrid.Visit(a, b, useTurned ? reach + rounding : reach, [&](int d) {
-        if (!onLine(at[static_cast<std::size_t>(d)])) return;
-        ends.RunsAfter(d, c, [&](const DistinctEnds::Run& r) { runs.push_back(r); });
+    const int* other = onPairs.Points(startPoint, endPoint, [&](std::vector<int>& found) {
+      visitPointsNear(line, reach, [&](int d) {
+        if (d != startPoint && d != endPoint && onLine(at[static_cast<std::size_t>(d)])) found.push_back(d);
       });
-      // Walk the runs merged in increasing line order; the first partner wins, as in the literal search.
-      for (std::size_t k = nextFromRuns(); k < n; k = nextFromRuns()) {
-        if (isPartner(k)) {
-          partner = k;
-          break;
-        }
+    });
+    gather(startPoint);
+    if (endPoint != startPoint) gather(endPoint);
+    for (; *other >= 0; ++other) gather(*other);
+    // Walk the runs merged in increasing line order; the first partner wins, as in the literal search.
+    std::size_t partner = n;
+    for (std::size_t k = nextFromRuns(); k < n; k = nextFromRuns()) {
+      const bool own = lastPoint == startPoint || lastPoint == endPoint;
+      if (own ? isPartnerOnEnd(k, lastPoint == startPoint ? 0 : 1, lastEnd & 1) : isPartner(k)) {
+        partner = k;
+        break;
       }
     }
     if (partner == n) continue;
