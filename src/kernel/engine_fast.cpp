@@ -45,6 +45,18 @@ struct Extent {
   double ymax = -std::numeric_limits<double>::infinity();
   double totalLength = 0.0;
 
+  Extent() = default;
+  // The extent of points alone, with no length.
+  static Extent OfPoints(const LargeVector<TAcadPoint>& points) {
+    Extent e;
+    for (const TAcadPoint& p : points) {
+      e.xmin = std::min(e.xmin, p.x);
+      e.ymin = std::min(e.ymin, p.y);
+      e.xmax = std::max(e.xmax, p.x);
+      e.ymax = std::max(e.ymax, p.y);
+    }
+    return e;
+  }
   // `Lines` is a LineList or PlanEdges.
   template <class Lines>
   explicit Extent(const Lines& lines) {
@@ -707,14 +719,16 @@ template <class Lines>
 void MergeCollinearLines(Lines& lines, FastScratch& scratch, ProgressHook* progress, std::size_t firstPartner = 0) {
   const std::size_t n = lines.size();
   if (n < 2) return;
-  const Extent extent(lines);
-  const double rounding = RoundingAllowance(extent.Magnitude());
   DistinctEnds& ends = scratch.ends;
   ends.Reset(lines);
   const LargeVector<TAcadPoint>& at = ends.Points();
+  // The distinct points hold every end's coordinates (up to the sign of a zero, which neither the
+  // magnitude nor the grid's cover depends on), at a fifth of the ends.
+  const Extent extent = Extent::OfPoints(at);
+  const double rounding = RoundingAllowance(extent.Magnitude());
   SegmentGrid& grid = scratch.grid;
   extent.ResetGrid(grid, n, at.size());
-  for (std::size_t d = 0; d < at.size(); ++d) grid.Insert(static_cast<int>(d), at[d], at[d], 0.0);
+  for (std::size_t d = 0; d < at.size(); ++d) grid.InsertPoint(static_cast<int>(d), at[d]);
   grid.Freeze();
   // Where long lines cross a crowd of points (the shadows of a huge round building over its own facade and
   // roof line), a second grid of the points is laid in the lines' main direction, with cells long and
@@ -730,7 +744,7 @@ void MergeCollinearLines(Lines& lines, FastScratch& scratch, ProgressHook* progr
     if (!frame->IsTurned()) return;
     LargeVector<TAcadPoint>& turned = scratch.turnedEnds;
     frame->PlacePoints(lines, at, turned, turnedGrid);
-    for (std::size_t d = 0; d < at.size(); ++d) turnedGrid.Insert(static_cast<int>(d), turned[d], turned[d], 0.0);
+    for (std::size_t d = 0; d < at.size(); ++d) turnedGrid.InsertPoint(static_cast<int>(d), turned[d]);
     turnedGrid.Freeze();
     useTurned = true;
   };
@@ -894,8 +908,9 @@ void ShadowEngine::MergedShadowLinesFast(const LineList& ReferenceLines, double 
                   [&](const TAcadPoint& s, const TAcadPoint& e) { soup.push_back(PlanOf(s, e)); });
   MergeCollinearLines(soup, scratch, progress, left.size());
   // Every point of the soup lies at height 0, so the plan edges stand for the whole lines exactly.
-  WorkLines.resize(soup.size());
-  for (std::size_t k = 0; k < soup.size(); ++k) WorkLines[k] = WholeEdge(soup[k]);
+  WorkLines.clear();
+  WorkLines.reserve(soup.size());
+  for (const PlanEdge& e : soup) WorkLines.push_back(WholeEdge(e));
 }
 
 double ShadowEngine::MaxSpanFast() const {

@@ -192,6 +192,12 @@ class SegmentGrid {
   // The same with cells of about `width` by `height`, enlarged in both directions alike.
   void Reset(double xmin, double ymin, double xmax, double ymax, double width, double height, std::size_t items);
   void Insert(int item, const TAcadPoint& a, const TAcadPoint& b, double margin);
+  // Insert(item, p, p, 0.0): the one cell of a point.
+  void InsertPoint(int item, const TAcadPoint& p) {
+    const std::size_t cell = static_cast<std::size_t>(RowOf(p.y) * nx_ + ColumnOf(p.x));
+    nodes_.push_back({item, head_[cell]});
+    head_[cell] = static_cast<int>(nodes_.size() - 1);
+  }
   // Packs the cell lists into one array for faster visits; nothing may be inserted afterwards.
   void Freeze();
   // How many registrations Visit would propose for the same segment, once frozen.
