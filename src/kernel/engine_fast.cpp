@@ -800,14 +800,23 @@ void MergeCollinearLines(Lines& lines, FastScratch& scratch, ProgressHook* progr
     // isPartner for a line k whose end `oEnd` (0 st, 1 ed) stands exactly on c's end `cEnd`: that end's
     // class is the one c's own end has (the offsets are computed from the same values, zeros of either
     // sign giving the same distances), which is never Far and is worked out once per c.
+    // So is the class of k's other end where that too stands on one of c's points (a copy of c, or a
+    // line of no length on c's end).
+    const int startPoint = ends.EndPoint(2 * c), endPoint = ends.EndPoint(2 * c + 1);
     Offset endClass[2] = {Offset::Far, Offset::Far};  // Far: not yet worked out
+    auto classOfEnd = [&](int cEnd) {
+      Offset& known = endClass[cEnd];
+      if (known == Offset::Far) known = OffsetClass(line, L, cEnd != 0 ? line.ed : line.st, rounding);
+      return known;
+    };
     auto isPartnerOnEnd = [&](std::size_t k, int cEnd, int oEnd) {
       const auto& o = lines[k];
-      const Offset other = OffsetClass(line, L, oEnd != 0 ? o.st : o.ed, rounding);
+      const int otherPoint = ends.EndPoint(2 * k + static_cast<std::size_t>(1 - oEnd));
+      const Offset other = otherPoint == startPoint ? classOfEnd(0)
+                           : otherPoint == endPoint ? classOfEnd(1)
+                                                    : OffsetClass(line, L, oEnd != 0 ? o.st : o.ed, rounding);
       if (other == Offset::Far) return false;
-      Offset& shared = endClass[cEnd];
-      if (shared == Offset::Far) shared = OffsetClass(line, L, cEnd != 0 ? line.ed : line.st, rounding);
-      return (shared == Offset::Near && other == Offset::Near) || MergePartner(line, L, o);
+      return (classOfEnd(cEnd) == Offset::Near && other == Offset::Near) || MergePartner(line, L, o);
     };
     // The next line, in increasing order, with an end on one of the gathered points; n when none is left.
     std::size_t last = c;
@@ -835,7 +844,6 @@ void MergeCollinearLines(Lines& lines, FastScratch& scratch, ProgressHook* progr
     // gives the same sums from either end), asked once for all the copies of a line.
     runs.clear();
     auto gather = [&](int d) { ends.RunsAfter(d, c, [&](const DistinctEnds::Run& r) { runs.push_back(r); }); };
-    const int startPoint = ends.EndPoint(2 * c), endPoint = ends.EndPoint(2 * c + 1);
     const int* other = onPairs.Points(startPoint, endPoint, [&](std::vector<int>& found) {
       visitPointsNear(line, reach, [&](int d) {
         if (d != startPoint && d != endPoint && onLine(at[static_cast<std::size_t>(d)])) found.push_back(d);
@@ -856,9 +864,20 @@ void MergeCollinearLines(Lines& lines, FastScratch& scratch, ProgressHook* progr
     if (partner == n) continue;
     const std::size_t k = partner;
     auto& o = lines[k];
+    const int kStart = ends.EndPoint(2 * k), kEnd = ends.EndPoint(2 * k + 1);
+    if ((kStart == startPoint && kEnd == endPoint) || (kStart == endPoint && kEnd == startPoint)) {
+      // A copy of c, either way round: every pair of the four ends is L or 0 apart, computed alike, so the
+      // farthest pair is the first, c's own ends (L > 0).
+      o.st = line.st;
+      o.ed = line.ed;
+      ends.MoveEnd(2 * k, startPoint);
+      ends.MoveEnd(2 * k + 1, endPoint);
+      dropped[c] = 1;
+      continue;
+    }
     // o's new ends are copies of four ends that exist already; it must be found from them from now on.
     const std::remove_cvref_t<decltype(o.st)> sources[4] = {line.st, line.ed, o.st, o.ed};
-    const int ids[4] = {ends.EndPoint(2 * c), ends.EndPoint(2 * c + 1), ends.EndPoint(2 * k), ends.EndPoint(2 * k + 1)};
+    const int ids[4] = {startPoint, endPoint, kStart, kEnd};
     AbsorbInto(line, o);
     auto idOf = [&](const auto& p) {
       for (int i = 0; i < 4; ++i) {
