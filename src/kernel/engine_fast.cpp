@@ -209,8 +209,13 @@ class DistinctEnds {
   // MoveEnd where the end does move: most calls leave it where it is, so that test stays inline.
   void MoveEndAway(std::size_t end, int point) {
     endPoint_[end] = point;
+    // Into its place from the back, after any equal: the lists are short and an end mostly goes last.
     std::vector<int>& m = moved_[static_cast<std::size_t>(point)];
-    m.insert(std::upper_bound(m.begin(), m.end(), static_cast<int>(end)), static_cast<int>(end));
+    const int e = static_cast<int>(end);
+    m.push_back(e);
+    std::size_t i = m.size() - 1;
+    for (; i > 0 && m[i - 1] > e; --i) m[i] = m[i - 1];
+    m[i] = e;
   }
   template <class P>
   std::size_t Slot(const P& p) const {
