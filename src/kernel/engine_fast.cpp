@@ -780,18 +780,6 @@ void MergeCollinearLines(Lines& lines, FastScratch& scratch, ProgressHook* progr
       dropped[c] = 1;
       continue;
     }
-    // An end on c lies inside the ellipse of LiesOn: within √(1e-5·L/2) of the line's body.
-    const double reach = 1.01 * std::sqrt(kCoincidence * L) + 4.0 * kCoincidence + rounding;
-    const double xlo = std::min(line.st.x, line.ed.x) - reach, xhi = std::max(line.st.x, line.ed.x) + reach;
-    const double ylo = std::min(line.st.y, line.ed.y) - reach, yhi = std::max(line.st.y, line.ed.y) + reach;
-    // Only lines with an end on c can be partners: gather the sorted runs of ends on the points on c.
-    // The ellipse is also no wider than `reach` across the line, which rules most points out without a root.
-    const double ux = line.ed.x - line.st.x, uy = line.ed.y - line.st.y;
-    const double across = reach * L;
-    auto onLine = [&](const auto& p) {
-      if (p.x < xlo || p.x > xhi || p.y < ylo || p.y > yhi) return false;
-      return !(std::fabs(ux * (p.y - line.st.y) - uy * (p.x - line.st.x)) > across) && LiesOn(line, L, p);
-    };
     // Line k, which has an end on c, can take c in.
     auto isPartner = [&](std::size_t k) {
       const auto& o = lines[k];
@@ -850,6 +838,18 @@ void MergeCollinearLines(Lines& lines, FastScratch& scratch, ProgressHook* progr
     runs.clear();
     auto gather = [&](int d) { ends.RunsAfter(d, c, [&](const DistinctEnds::Run& r) { runs.push_back(r); }); };
     const int* other = onPairs.Points(startPoint, endPoint, [&](std::vector<int>& found) {
+      // An end on c lies inside the ellipse of LiesOn: within √(1e-5·L/2) of the line's body.
+      const double reach = 1.01 * std::sqrt(kCoincidence * L) + 4.0 * kCoincidence + rounding;
+      const double xlo = std::min(line.st.x, line.ed.x) - reach, xhi = std::max(line.st.x, line.ed.x) + reach;
+      const double ylo = std::min(line.st.y, line.ed.y) - reach, yhi = std::max(line.st.y, line.ed.y) + reach;
+      // The ellipse is also no wider than `reach` across the line, which rules most points out without a
+      // root.
+      const double ux = line.ed.x - line.st.x, uy = line.ed.y - line.st.y;
+      const double across = reach * L;
+      auto onLine = [&](const TAcadPoint& p) {
+        if (p.x < xlo || p.x > xhi || p.y < ylo || p.y > yhi) return false;
+        return !(std::fabs(ux * (p.y - line.st.y) - uy * (p.x - line.st.x)) > across) && LiesOn(line, L, p);
+      };
       visitPointsNear(line, reach, [&](int d) {
         if (d != startPoint && d != endPoint && onLine(at[static_cast<std::size_t>(d)])) found.push_back(d);
       });
