@@ -265,6 +265,8 @@ void OutlineLocator::Reset(const LineList& outline, double Far) {
   segments_.Freeze();
   vertices_.Freeze();
   stamp_.assign(2 * n, 0);
+  second_.built = false;
+  second_.asked = 0;
 
   // Bands for the east ray, which nearly every point gets: a vertex blocks it only within 1e-5 per unit
   // distance of it, and points farther west than one extent take the general walk.
@@ -326,12 +328,22 @@ void OutlineLocator::Bands::Build(std::size_t bandCount, double bandY0, double b
 int OutlineLocator::ContainsByEastRay(const TAcadPoint& P) const {
   const LineList& outline = *outlinePtr_;
   const std::size_t band = segmentBands_.Of(P.y);
+  // One walk of the band: a segment that holds P settles it, the others that the ray may cross are kept
+  // (in outline order) for after the vertex test.
+  const double above = P.y + rounding_, below = P.y - rounding_;
+  std::vector<int>& ahead = candidates_;
+  ahead.clear();
   for (std::size_t i = segmentBands_.start[band]; i < segmentBands_.start[band + 1]; ++i) {
     const std::size_t k = static_cast<std::size_t>(segmentBands_.items[i]);
-    if (segXmin_[k] - reach_ <= P.x && P.x <= segXmax_[k] + reach_ && MayTouch(P, outline[k]) &&
-        TouchesSegment(P, outline[k])) {
+    const TLineEnt& s = outline[k];
+    if (segXmin_[k] - reach_ <= P.x && P.x <= segXmax_[k] + reach_ && MayTouch(P, s) && TouchesSegment(P, s)) {
       return 1;
     }
+    if (segXmax_[k] < P.x - rounding_) continue;
+    // A segment with both ends above the ray, or both below, by the rounding allowance or more puts its
+    // crossing at a segment parameter above 1 or below 0 by far more than the arithmetic can blur.
+    if ((s.st.y > above && s.ed.y > above) || (s.st.y < below && s.ed.y < below)) continue;
+    ahead.push_back(static_cast<int>(k));
   }
   const std::size_t vband = vertexBands_.Of(P.y);
   for (std::size_t i = vertexBands_.start[vband]; i < vertexBands_.start[vband + 1]; ++i) {
@@ -341,22 +353,97 @@ int OutlineLocator::ContainsByEastRay(const TAcadPoint& P) const {
     if (v.x > P.x && MayBlockEastRay(P, v) && RayHitsVertex(P, 0.0, v)) return -1;
   }
   const TAcadPoint R = PolarPoint(P, 0.0, far_ * 1000.0);
-  const double above = P.y + rounding_, below = P.y - rounding_;
   recorded_.Clear();
-  for (std::size_t i = segmentBands_.start[band]; i < segmentBands_.start[band + 1]; ++i) {
-    const std::size_t k = static_cast<std::size_t>(segmentBands_.items[i]);
-    if (segXmax_[k] < P.x - rounding_) continue;
-    const TLineEnt& s = outline[k];
-    // A segment with both ends above the ray, or both below, by the rounding allowance or more puts its
-    // crossing at a segment parameter above 1 or below 0 by far more than the arithmetic can blur.
-    if ((s.st.y > above && s.ed.y > above) || (s.st.y < below && s.ed.y < below)) continue;
+  for (int k : ahead) {
+    const TLineEnt& s = outline[static_cast<std::size_t>(k)];
     TAcadPoint x;
     if (RayCross(P, R, s.st, s.ed, x)) {
       if (SamePoint2D(x, P, kCoincidence)) return 1;
       recorded_.Record(x);
     }
   }
-  return recorded_.Size() % 2 == 1 ? 1 : 0;
+  return recorded_.Count() % 2 == 1 ? 1 : 0;
+}
+
+void OutlineLocator::BuildSecondBands() const {
+  const LineList& outline = *outlinePtr_;
+  const std::size_t n = outline.size();
+  SecondRay& ray = second_;
+  const double angle = RayAngle(1);
+  ray.cosine = std::cos(angle);
+  ray.sine = std::sin(angle);
+  auto across = [&](const TAcadPoint& q) { return q.y * ray.cosine - q.x * ray.sine; };
+  // Points west of the box by up to its extent take the east ray first, so this covers them all.
+  ray.farthest = 4.0 * ((xmax_ - xmin_) + (ymax_ - ymin_));
+  // A segment that Contains' side test would keep spans P's offset across the ray within the test's
+  // margin, 2·rounding + 1e-12·farthest; the offsets themselves are good to far less than the rounding
+  // allowance. A vertex that blocks the ray lies within the corridor of ChooseRayAngle.
+  const double segmentPad = 4.0 * rounding_ + 2e-12 * ray.farthest;
+  const double vertexPad = 1.1e-5 * ray.farthest + 10.0 * kCoincidence + 3.0 * rounding_;
+  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+  LargeVector<std::pair<double, double>>& ranges = ranges_;
+  ranges.resize(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    const double a = across(outline[k].st), b = across(outline[k].ed);
+    ranges[k] = {std::min(a, b) - segmentPad, std::max(a, b) + segmentPad};
+    lo = std::min(lo, std::min(a, b));
+    hi = std::max(hi, std::max(a, b));
+  }
+  const double pad = std::max(segmentPad, vertexPad);
+  const std::size_t bands = std::clamp<std::size_t>(n, 1, 65536);
+  const double y0 = lo - pad;
+  const double height = std::max((hi - lo + 2.0 * pad) / static_cast<double>(bands), 1e-9);
+  ray.segments.Build(bands, y0, height, n, ranges);
+  ranges.resize(2 * n);
+  for (std::size_t i = 0; i < 2 * n; ++i) {
+    const TLineEnt& s = outline[i >> 1];
+    const double v = across((i & 1) != 0 ? s.ed : s.st);
+    ranges[i] = {v - vertexPad, v + vertexPad};
+    // A chain's shared vertex is held once, as in the other indexes.
+    if ((i & 1) != 0) {
+      const TAcadPoint& next = outline[(i >> 1) + 1 == n ? 0 : (i >> 1) + 1].st;
+      if (std::bit_cast<std::uint64_t>(s.ed.x) == std::bit_cast<std::uint64_t>(next.x) &&
+          std::bit_cast<std::uint64_t>(s.ed.y) == std::bit_cast<std::uint64_t>(next.y)) {
+        ranges[i] = {1.0, 0.0};
+      }
+    }
+  }
+  ray.vertices.Build(bands, y0, height, 2 * n, ranges);
+  ray.built = true;
+}
+
+int OutlineLocator::ContainsBySecondRay(const TAcadPoint& P) const {
+  if (!second_.built) BuildSecondBands();
+  const SecondRay& ray = second_;
+  double farthest = 0.0;
+  for (double x : {xmin_, xmax_}) {
+    for (double y : {ymin_, ymax_}) farthest = std::max(farthest, std::fabs(x - P.x) + std::fabs(y - P.y));
+  }
+  if (!(farthest <= ray.farthest)) return -2;
+  const LineList& outline = *outlinePtr_;
+  const double angle = RayAngle(1);
+  const double across = P.y * ray.cosine - P.x * ray.sine;
+  // Whether any vertex blocks the ray does not depend on the order they are looked at in.
+  const std::size_t vband = ray.vertices.Of(across);
+  for (std::size_t i = ray.vertices.start[vband]; i < ray.vertices.start[vband + 1]; ++i) {
+    const int item = ray.vertices.items[i];
+    const TLineEnt& s = outline[static_cast<std::size_t>(item >> 1)];
+    const TAcadPoint& v = (item & 1) != 0 ? s.ed : s.st;
+    if (!OffTheRay(P, ray.cosine, ray.sine, v) && RayHitsVertex(P, angle, v)) return -1;
+  }
+  // Every segment the ray can cross is in P's band, in outline order, as the crossings must be taken.
+  const TAcadPoint R = PolarPoint(P, angle, far_ * 1000.0);
+  recorded_.Clear();
+  const std::size_t band = ray.segments.Of(across);
+  for (std::size_t i = ray.segments.start[band]; i < ray.segments.start[band + 1]; ++i) {
+    const TLineEnt& s = outline[static_cast<std::size_t>(ray.segments.items[i])];
+    TAcadPoint x;
+    if (RayCross(P, R, s.st, s.ed, x)) {
+      if (SamePoint2D(x, P, kCoincidence)) return 1;
+      recorded_.Record(x);
+    }
+  }
+  return recorded_.Count() % 2 == 1 ? 1 : 0;
 }
 
 double OutlineLocator::ChooseRayAngle(const TAcadPoint& P, int firstStep) const {
@@ -404,6 +491,14 @@ bool OutlineLocator::Contains(const TAcadPoint& P) const {
   });
   if (touches) return true;
 
+  // The bands of the second direction pay once a few points of the outline have asked for it.
+  constexpr std::size_t kAskedBeforeBands = 4;
+  if (firstStep == 1 && ++second_.asked >= kAskedBeforeBands) {
+    const int second = ContainsBySecondRay(P);
+    if (second >= 0) return second == 1;
+    if (second == -1) firstStep = 2;
+  }
+
   const TAcadPoint R = PolarPoint(P, ChooseRayAngle(P, firstStep), far_ * 1000.0);
   // The crossing's segment parameter is side(st) / (side(st) - side(ed)), side being the cross product
   // with the ray's direction: a segment with both ends on one side of the ray by this margin or more has
@@ -438,7 +533,7 @@ bool OutlineLocator::Contains(const TAcadPoint& P) const {
       recorded_.Record(x);
     }
   }
-  return recorded_.Size() % 2 == 1;
+  return recorded_.Count(std::fabs(dy) > std::fabs(dx)) % 2 == 1;
 }
 
 }  // namespace tovi

@@ -280,40 +280,75 @@ void SegmentGrid::ForEachCell(const TAcadPoint& a, const TAcadPoint& b, double m
   }
 }
 
-// The crossings of one test ray with the rule of RecordCrossing: a crossing counts unless it coincides
-// with one counted before it. Kept sorted by x, so only the few within the tolerance in x are compared.
+// The crossings of one test ray, counted with the rule of RecordCrossing: a crossing counts unless it
+// coincides with one counted before it. They are gathered as found and counted at the end: sorted along
+// one axis, when no two neighbours are within the tolerance on it no two crossings coincide at all, and
+// every one counts, whatever the order; only otherwise is the rule applied, in the order found.
 class CrossingSet {
  public:
-  void Clear() {
-    xs_.clear();
-    sorted_ = false;
-  }
-  std::size_t Size() const { return xs_.size(); }
-  void Record(const TAcadPoint& p) {
-    if (!sorted_) {
-      // Few crossings are the rule: a plain scan is cheapest until there are more.
-      for (const TAcadPoint& r : xs_) {
-        if (std::fabs(r.x - p.x) < kCoincidence && std::fabs(r.y - p.y) < kCoincidence) return;
-      }
-      xs_.push_back(p);
-      if (xs_.size() > 16) {
-        std::sort(xs_.begin(), xs_.end(), [](const TAcadPoint& a, const TAcadPoint& b) { return a.x < b.x; });
-        sorted_ = true;
-      }
-      return;
+  void Clear() { xs_.clear(); }
+  void Record(const TAcadPoint& p) { xs_.push_back(p); }
+  // `alongY`: the crossings are spread along y rather than x (a ray nearer north-south than east-west).
+  std::size_t Count(bool alongY = false) {
+    keys_.resize(xs_.size());
+    for (std::size_t i = 0; i < xs_.size(); ++i) {
+      keys_[i] = alongY ? xs_[i].y : xs_[i].x;
+      if (std::isnan(keys_[i])) return CountByRule();
     }
-    const double window = 2.0 * kCoincidence + std::fabs(p.x) * 1e-15;
-    auto at = std::lower_bound(xs_.begin(), xs_.end(), p.x - window,
-                               [](const TAcadPoint& r, double x) { return r.x < x; });
-    for (auto it = at; it != xs_.end() && it->x <= p.x + window; ++it) {
-      if (std::fabs(it->x - p.x) < kCoincidence && std::fabs(it->y - p.y) < kCoincidence) return;
+    if (keys_.size() > 32) {
+      std::sort(keys_.begin(), keys_.end());
+    } else {
+      // Few crossings are the rule: an insertion sort is cheapest.
+      for (std::size_t i = 1; i < keys_.size(); ++i) {
+        const double key = keys_[i];
+        std::size_t j = i;
+        for (; j > 0 && key < keys_[j - 1]; --j) keys_[j] = keys_[j - 1];
+        keys_[j] = key;
+      }
     }
-    xs_.insert(std::upper_bound(at, xs_.end(), p.x, [](double x, const TAcadPoint& r) { return x < r.x; }), p);
+    // Subtraction rounds monotonically, so farther pairs are no nearer than the neighbours between them.
+    for (std::size_t i = 1; i < keys_.size(); ++i) {
+      if (keys_[i] - keys_[i - 1] < kCoincidence) return CountByRule();
+    }
+    return xs_.size();
   }
 
  private:
-  std::vector<TAcadPoint> xs_;
-  bool sorted_ = false;
+  std::size_t CountByRule() {
+    counted_.clear();
+    bool sorted = false;
+    for (const TAcadPoint& p : xs_) {
+      if (!sorted) {
+        // A plain scan while the counted are few; kept sorted by x after, so only the few within the
+        // tolerance in x are compared.
+        bool seen = false;
+        for (const TAcadPoint& r : counted_) {
+          if (std::fabs(r.x - p.x) < kCoincidence && std::fabs(r.y - p.y) < kCoincidence) {
+            seen = true;
+            break;
+          }
+        }
+        if (seen) continue;
+        counted_.push_back(p);
+        if (counted_.size() > 16) {
+          std::sort(counted_.begin(), counted_.end(), [](const TAcadPoint& a, const TAcadPoint& b) { return a.x < b.x; });
+          sorted = true;
+        }
+        continue;
+      }
+      const double window = 2.0 * kCoincidence + std::fabs(p.x) * 1e-15;
+      auto at = std::lower_bound(counted_.begin(), counted_.end(), p.x - window,
+                                 [](const TAcadPoint& r, double x) { return r.x < x; });
+      bool seen = false;
+      for (auto it = at; it != counted_.end() && it->x <= p.x + window && !seen; ++it) {
+        seen = std::fabs(it->x - p.x) < kCoincidence && std::fabs(it->y - p.y) < kCoincidence;
+      }
+      if (!seen) counted_.insert(std::upper_bound(at, counted_.end(), p.x, [](double x, const TAcadPoint& r) { return x < r.x; }), p);
+    }
+    return counted_.size();
+  }
+  std::vector<TAcadPoint> xs_, counted_;
+  std::vector<double> keys_;
 };
 
 // The fast form of PointInOutline for many points against one outline; gives the same answers.
@@ -362,6 +397,10 @@ class OutlineLocator {
   double ChooseRayAngle(const TAcadPoint& P, int firstStep) const;
   // 1 inside, 0 outside, -1 when the east ray is blocked by a vertex and the general walk must decide.
   int ContainsByEastRay(const TAcadPoint& P) const;
+  // The same along the second ray direction (0.5°), for points whose east ray is blocked: 1 inside,
+  // 0 outside, -1 when a vertex blocks this ray too, -2 when P lies too far off for the bands.
+  int ContainsBySecondRay(const TAcadPoint& P) const;
+  void BuildSecondBands() const;
 
   const LineList* outlinePtr_ = nullptr;
   double far_ = 0.0;
@@ -375,11 +414,22 @@ class OutlineLocator {
   Bands segmentBands_;  // widened by reach_
   Bands vertexBands_;   // widened by eastCorridor_
   LargeVector<double> segXmin_, segXmax_;
-  LargeVector<std::pair<double, double>> ranges_;
+  mutable LargeVector<std::pair<double, double>> ranges_;  // scratch of the band builds
   mutable LargeVector<std::size_t> stamp_;
   mutable std::size_t query_ = 0;
   mutable std::vector<int> candidates_;
   mutable CrossingSet recorded_;
+  // Bands across the second ray direction, built for an outline once enough of its points have needed
+  // it (a row of buildings puts many points level with corners to their east).
+  struct SecondRay {
+    bool built = false;
+    std::size_t asked = 0;
+    double cosine = 1.0, sine = 0.0;
+    double farthest = 0.0;  // the largest distance (in x plus y) from a point to a corner of the box served
+    Bands segments;         // by the offset across the ray
+    Bands vertices;
+  };
+  mutable SecondRay second_;
 };
 
 // Allowance for rounding of positions computed from coordinates of this magnitude.

@@ -60,25 +60,6 @@ double Bearing2D(const TAcadPoint& from, const TAcadPoint& to) {
   return kPi + r;
 }
 
-namespace {
-
-// The parameters of the crossing of A1A2 and B1B2: t along A1→A2, s along B1→B2; false when the lines count
-// as parallel.
-bool CrossParameters(const TAcadPoint& a1, const TAcadPoint& a2, const TAcadPoint& b1, const TAcadPoint& b2,
-                     double& t, double& s) {
-  const double d = (b2.x - b1.x) * (a2.y - a1.y) - (a2.x - a1.x) * (b2.y - b1.y);
-  if (std::fabs(d) <= kParallel) return false;
-  t = ((b1.y - a1.y) * (b2.x - b1.x) - (b1.x - a1.x) * (b2.y - b1.y)) / d;
-  s = ((b1.y - a1.y) * (a2.x - a1.x) - (b1.x - a1.x) * (a2.y - a1.y)) / d;
-  return true;
-}
-
-TAcadPoint AtParameter(const TAcadPoint& a1, const TAcadPoint& a2, double t) {
-  return {a1.x + t * (a2.x - a1.x), a1.y + t * (a2.y - a1.y), a1.z};
-}
-
-}  // namespace
-
 bool LineCross(const TAcadPoint& a1, const TAcadPoint& a2, const TAcadPoint& b1, const TAcadPoint& b2,
                bool segmentsOnly, TAcadPoint& p) {
   double t = 0.0, s = 0.0;
@@ -86,14 +67,6 @@ bool LineCross(const TAcadPoint& a1, const TAcadPoint& a2, const TAcadPoint& b1,
   // The lower bound is kParallel, not 0: a crossing at the first end of a segment does not count.
   const bool onBoth = s >= kParallel && s <= 1.0 && t >= kParallel && t <= 1.0;
   if (!onBoth && segmentsOnly) return false;
-  p = AtParameter(a1, a2, t);
-  return true;
-}
-
-bool RayCross(const TAcadPoint& a1, const TAcadPoint& a2, const TAcadPoint& b1, const TAcadPoint& b2, TAcadPoint& p) {
-  double t = 0.0, s = 0.0;
-  if (!CrossParameters(a1, a2, b1, b2, t, s)) return false;
-  if (!(s >= kParallel && s <= 1.0 && t > 0.0 && t <= 1.0)) return false;
   p = AtParameter(a1, a2, t);
   return true;
 }
@@ -165,10 +138,6 @@ TAcadPoint TransformPoint(const TAcadPoint& p, const TAcadPoint& t, const TAcadP
                           const TAcadPoint& c3) {
   return {p.x * c1.x + p.y * c2.x + p.z * c3.x + t.x, p.x * c1.y + p.y * c2.y + p.z * c3.y + t.y,
           p.x * c1.z + p.y * c2.z + p.z * c3.z + t.z};
-}
-
-bool SamePoint2D(const TAcadPoint& a, const TAcadPoint& b, double tol) {
-  return std::fabs(a.x - b.x) < tol && std::fabs(a.y - b.y) < tol;
 }
 
 bool SamePoint3D(const TAcadPoint& a, const TAcadPoint& b, double tol) {

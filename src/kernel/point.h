@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "kernel/tolerances.h"
+
 namespace tovi {
 
 // A drawing coordinate, or a 3D vector. Plan operations use x and y and carry the first point's z.
@@ -56,7 +58,7 @@ bool LineCross(const TAcadPoint& a1, const TAcadPoint& a2, const TAcadPoint& b1,
 // along the ray every crossing ahead of a1 counts however near. A ray is drawn many times longer than the
 // drawing, so the parameter's floor would hide crossings up to millimetres from a1, and a point just inside
 // an outline would be judged outside.
-bool RayCross(const TAcadPoint& a1, const TAcadPoint& a2, const TAcadPoint& b1, const TAcadPoint& b2, TAcadPoint& p);
+inline bool RayCross(const TAcadPoint& a1, const TAcadPoint& a2, const TAcadPoint& b1, const TAcadPoint& b2, TAcadPoint& p);
 // Arc of a polyline segment with a non-zero bulge; the arc runs counter-clockwise start to end.
 void BulgeToArc(const TAcadPoint& p1, const TAcadPoint& p2, double bulge, TAcadPoint& center, double& radius,
                 double& startAngle, double& endAngle);
@@ -91,7 +93,34 @@ TAcadPoint CrossProduct(const TAcadPoint& a, const TAcadPoint& b);
 TAcadPoint OcsToWcs(const TAcadPoint& p, const TAcadPoint& normal);
 TAcadPoint TransformPoint(const TAcadPoint& p, const TAcadPoint& t, const TAcadPoint& c1, const TAcadPoint& c2,
                           const TAcadPoint& c3);
-bool SamePoint2D(const TAcadPoint& a, const TAcadPoint& b, double tol);
+inline bool SamePoint2D(const TAcadPoint& a, const TAcadPoint& b, double tol) {
+  return std::fabs(a.x - b.x) < tol && std::fabs(a.y - b.y) < tol;
+}
 bool SamePoint3D(const TAcadPoint& a, const TAcadPoint& b, double tol);
+
+// Inline: the inside tests of a district call these millions of times per diagram.
+
+// The parameters of the crossing of A1A2 and B1B2: t along A1→A2, s along B1→B2; false when the lines count
+// as parallel.
+inline bool CrossParameters(const TAcadPoint& a1, const TAcadPoint& a2, const TAcadPoint& b1, const TAcadPoint& b2,
+                            double& t, double& s) {
+  const double d = (b2.x - b1.x) * (a2.y - a1.y) - (a2.x - a1.x) * (b2.y - b1.y);
+  if (std::fabs(d) <= kParallel) return false;
+  t = ((b1.y - a1.y) * (b2.x - b1.x) - (b1.x - a1.x) * (b2.y - b1.y)) / d;
+  s = ((b1.y - a1.y) * (a2.x - a1.x) - (b1.x - a1.x) * (a2.y - a1.y)) / d;
+  return true;
+}
+
+inline TAcadPoint AtParameter(const TAcadPoint& a1, const TAcadPoint& a2, double t) {
+  return {a1.x + t * (a2.x - a1.x), a1.y + t * (a2.y - a1.y), a1.z};
+}
+
+inline bool RayCross(const TAcadPoint& a1, const TAcadPoint& a2, const TAcadPoint& b1, const TAcadPoint& b2, TAcadPoint& p) {
+  double t = 0.0, s = 0.0;
+  if (!CrossParameters(a1, a2, b1, b2, t, s)) return false;
+  if (!(s >= kParallel && s <= 1.0 && t > 0.0 && t <= 1.0)) return false;
+  p = AtParameter(a1, a2, t);
+  return true;
+}
 
 }  // namespace tovi

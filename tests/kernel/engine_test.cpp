@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -339,6 +340,49 @@ TEST(PointInOutlineTest, APointAHairOffADiagonalEdge) {
     };
     ExpectInside(ClosedOutline(diamond), 1.5e8, cases);
   }
+}
+
+// Many points level with corners to their east, as in a row of buildings: the east ray is blocked and the
+// 0.5° ray decides, through its own bands once a few points of the outline have needed it. The outline
+// also walks a sloping bridge both ways, so some rays cross it twice at one point and count it once.
+TEST(PointInOutlineTest, TheLocatorAgreesWithTheLiteralTestOnPointsLevelWithCorners) {
+  LineList outline;
+  TAcadPoint at{0, 0, 0};
+  auto to = [&](double x, double y) {
+    outline.push_back(Line(at.x, at.y, 0, x, y, 0));
+    at = {x, y, 0};
+  };
+  to(40, 0);
+  to(40, 10);
+  for (int x = 40; x > 0; x -= 4) {  // battlements along the top
+    to(x - 1, 10);
+    to(x - 1, 14);
+    to(x - 3, 14);
+    to(x - 3, 10);
+    to(x - 4, 10);
+  }
+  to(0, 5);
+  to(-6, 6);  // the bridge, out and back
+  to(-6, 4);
+  to(-10, 4);
+  to(-10, 8);
+  to(-6, 8);
+  to(-6, 6);
+  to(0, 5);
+  // Closed over a spike whose tip lies 0.5° up from (-12, 0): it blocks that point's second ray as well (its
+  // east ray meets the corners at y = 0). The points (-5.5, 5.5) and the like see the bridge twice at one point.
+  to(18, 30.0 * std::tan(std::numbers::pi / 360.0));
+  to(19, 3);
+  to(0, 0);
+  const OutlineLocator fast(outline, 1e4);
+  int checked = 0;
+  for (double y = -1; y <= 15; y += 0.5) {
+    for (double x = -14; x <= 42; x += 0.5) {
+      EXPECT_EQ(fast.Contains({x, y, 0}), PointInOutline({x, y, 0}, outline, 1e4)) << x << ", " << y;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 3000);
 }
 
 TEST(ShadowEngineTest, NorthmostVertexAndExtent) {
