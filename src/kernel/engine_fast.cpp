@@ -262,8 +262,9 @@ class DistinctEnds {
 class PointsOnPairs {
  public:
   void Reset(std::size_t lines) {
+    // A soup has about a quarter as many pairs as lines: half full at most, the table does not grow.
     std::size_t slots = 16;
-    while (slots < lines / 4) slots *= 2;
+    while (slots < lines / 2) slots *= 2;
     slots_.assign(slots, Slot{kEmpty, 0});
     used_ = 0;
     points_.assign(1, -1);  // the list of no points, shared
