@@ -871,9 +871,10 @@ void MergeCollinearLines(Lines& lines, FastScratch& scratch, ProgressHook* progr
     const std::size_t k = partner;
     auto& o = lines[k];
     const int kStart = ends.EndPoint(2 * k), kEnd = ends.EndPoint(2 * k + 1);
-    if ((kStart == startPoint && kEnd == endPoint) || (kStart == endPoint && kEnd == startPoint)) {
-      // A copy of c, either way round: every pair of the four ends is L or 0 apart, computed alike, so the
-      // farthest pair is the first, c's own ends (L > 0).
+    auto onC = [&](int point) { return point == startPoint || point == endPoint; };
+    if (onC(kStart) && onC(kEnd)) {
+      // A copy of c either way round, or a line of no length on one of c's ends: every pair of the four
+      // ends is L or 0 apart, computed alike, so the farthest pair is the first, c's own ends (L > 0).
       o.st = line.st;
       o.ed = line.ed;
       ends.MoveEnd(2 * k, startPoint);
