@@ -334,17 +334,22 @@ class PointMemo {
     const PlanPoint& p = EndOf(edges, end);
     std::uint64_t x = 0, y = 0;
     PlanBits(p, x, y);
-    for (std::size_t s = Home(x, y);; s = s + 1 == slots_.size() ? 0 : s + 1) {
-      const std::uint32_t slot = slots_[s];
+    const auto high = static_cast<std::uint32_t>(HashBits(x, y) >> 32);
+    for (std::size_t s = Home(high);; s = s + 1 == slots_.size() ? 0 : s + 1) {
+      const std::uint64_t slot = slots_[s];
       if (slot == 0) {
         const bool yes = compute(p);
-        slots_[s] = (end << 1 | (yes ? 1u : 0u)) + 1;
-        if (4 * ++used_ > 3 * slots_.size()) Grow(edges);
+        slots_[s] = std::uint64_t{high} << 32 | ((end << 1 | (yes ? 1u : 0u)) + 1);
+        if (4 * ++used_ > 3 * slots_.size()) Grow();
         return yes;
       }
+      // The hash kept beside the end spares reading the points of the ends that only share a slot's
+      // neighbourhood (each a miss of the cache on a large outline).
+      if (static_cast<std::uint32_t>(slot >> 32) != high) continue;
+      const auto tag = static_cast<std::uint32_t>(slot);
       std::uint64_t kx = 0, ky = 0;
-      PlanBits(EndOf(edges, (slot - 1) >> 1), kx, ky);
-      if (kx == x && ky == y) return ((slot - 1) & 1) != 0;
+      PlanBits(EndOf(edges, (tag - 1) >> 1), kx, ky);
+      if (kx == x && ky == y) return ((tag - 1) & 1) != 0;
     }
   }
 
@@ -354,23 +359,21 @@ class PointMemo {
     return (end & 1) != 0 ? e.ed : e.st;
   }
   // The hash's upper half scaled to the table, without a division (tables stay far below 2^32 slots).
-  std::size_t Home(std::uint64_t x, std::uint64_t y) const {
-    return static_cast<std::size_t>(((HashBits(x, y) >> 32) * slots_.size()) >> 32);
+  std::size_t Home(std::uint32_t high) const {
+    return static_cast<std::size_t>((std::uint64_t{high} * slots_.size()) >> 32);
   }
-  void Grow(const PlanEdges& edges) {
+  void Grow() {
     old_.swap(slots_);
     slots_.assign(2 * old_.size(), 0);
-    for (const std::uint32_t slot : old_) {
+    for (const std::uint64_t slot : old_) {
       if (slot == 0) continue;
-      std::uint64_t x = 0, y = 0;
-      PlanBits(EndOf(edges, (slot - 1) >> 1), x, y);
-      std::size_t s = Home(x, y);
+      std::size_t s = Home(static_cast<std::uint32_t>(slot >> 32));
       while (slots_[s] != 0) s = s + 1 == slots_.size() ? 0 : s + 1;
       slots_[s] = slot;
     }
   }
-  LargeVector<std::uint32_t> slots_;  // 0 empty, else (end * 2 + answer) + 1
-  LargeVector<std::uint32_t> old_;
+  LargeVector<std::uint64_t> slots_;  // 0 empty, else the hash's upper half << 32 | ((end * 2 + answer) + 1)
+  LargeVector<std::uint64_t> old_;
   std::size_t used_ = 0;
 };
 
