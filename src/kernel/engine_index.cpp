@@ -215,7 +215,37 @@ void SegmentGrid::Freeze() {
   nodes_.clear();
 }
 
+namespace {
+
+// A traced outline is a chain: the end of each segment is, bit for bit, the start of the next, and the
+// vertex indexes hold it once (a vertex test reads only the point).
+bool EndRepeatsNextStart(const LineList& outline, std::size_t k) {
+  const TAcadPoint& e = outline[k].ed;
+  const TAcadPoint& next = outline[k + 1 == outline.size() ? 0 : k + 1].st;
+  return std::bit_cast<std::uint64_t>(e.x) == std::bit_cast<std::uint64_t>(next.x) &&
+         std::bit_cast<std::uint64_t>(e.y) == std::bit_cast<std::uint64_t>(next.y);
+}
+
+}  // namespace
+
 OutlineLocator::OutlineLocator(const LineList& outline, double Far) { Reset(outline, Far); }
+
+void OutlineLocator::BuildGrids() const {
+  const LineList& outline = *outlinePtr_;
+  const std::size_t n = outline.size();
+  segments_.Reset(xmin_, ymin_, xmax_, ymax_, cellHint_, n);
+  vertices_.Reset(xmin_, ymin_, xmax_, ymax_, cellHint_, 2 * n);
+  for (std::size_t k = 0; k < n; ++k) {
+    const int item = static_cast<int>(k);
+    segments_.Insert(item, outline[k].st, outline[k].ed, rounding_);
+    vertices_.Insert(2 * item, outline[k].st, outline[k].st, rounding_);
+    if (!EndRepeatsNextStart(outline, k)) vertices_.Insert(2 * item + 1, outline[k].ed, outline[k].ed, rounding_);
+  }
+  segments_.Freeze();
+  vertices_.Freeze();
+  stamp_.assign(2 * n, 0);
+  gridsBuilt_ = true;
+}
 
 void OutlineLocator::Reset(const LineList& outline, double Far) {
   outlinePtr_ = &outline;
@@ -245,26 +275,8 @@ void OutlineLocator::Reset(const LineList& outline, double Far) {
   // √(1e-5·L/2) for a segment of length L, and up to the tolerance around its ends.
   reach_ = 1.01 * std::sqrt(kCoincidence * longest) + 4.0 * kCoincidence + rounding_;
   const std::size_t n = outline.size();
-  const double hint = CellHint(xmax_ - xmin_, ymax_ - ymin_, total / static_cast<double>(n), n);
-  // A traced outline is a chain: the end of each segment is, bit for bit, the start of the next, and the
-  // vertex indexes hold it once (a vertex test reads only the point).
-  auto repeated = [&](std::size_t k) {
-    const TAcadPoint& e = outline[k].ed;
-    const TAcadPoint& next = outline[k + 1 == n ? 0 : k + 1].st;
-    return std::bit_cast<std::uint64_t>(e.x) == std::bit_cast<std::uint64_t>(next.x) &&
-           std::bit_cast<std::uint64_t>(e.y) == std::bit_cast<std::uint64_t>(next.y);
-  };
-  segments_.Reset(xmin_, ymin_, xmax_, ymax_, hint, n);
-  vertices_.Reset(xmin_, ymin_, xmax_, ymax_, hint, 2 * n);
-  for (std::size_t k = 0; k < n; ++k) {
-    const int item = static_cast<int>(k);
-    segments_.Insert(item, outline[k].st, outline[k].ed, rounding_);
-    vertices_.Insert(2 * item, outline[k].st, outline[k].st, rounding_);
-    if (!repeated(k)) vertices_.Insert(2 * item + 1, outline[k].ed, outline[k].ed, rounding_);
-  }
-  segments_.Freeze();
-  vertices_.Freeze();
-  stamp_.assign(2 * n, 0);
+  cellHint_ = CellHint(xmax_ - xmin_, ymax_ - ymin_, total / static_cast<double>(n), n);
+  gridsBuilt_ = false;
   second_.built = false;
   second_.asked = 0;
 
@@ -291,7 +303,7 @@ void OutlineLocator::Reset(const LineList& outline, double Far) {
   for (std::size_t i = 0; i < 2 * n; ++i) {
     const double y = (i & 1) != 0 ? outline[i >> 1].ed.y : outline[i >> 1].st.y;
     ranges[i] = {y - eastCorridor_, y + eastCorridor_};
-    if ((i & 1) != 0 && repeated(i >> 1)) ranges[i] = {1.0, 0.0};  // left out
+    if ((i & 1) != 0 && EndRepeatsNextStart(outline, i >> 1)) ranges[i] = {1.0, 0.0};  // left out
   }
   vertexBands_.Build(bands, y0, height, 2 * n, ranges);
 }
@@ -399,14 +411,7 @@ void OutlineLocator::BuildSecondBands() const {
     const TLineEnt& s = outline[i >> 1];
     const double v = across((i & 1) != 0 ? s.ed : s.st);
     ranges[i] = {v - vertexPad, v + vertexPad};
-    // A chain's shared vertex is held once, as in the other indexes.
-    if ((i & 1) != 0) {
-      const TAcadPoint& next = outline[(i >> 1) + 1 == n ? 0 : (i >> 1) + 1].st;
-      if (std::bit_cast<std::uint64_t>(s.ed.x) == std::bit_cast<std::uint64_t>(next.x) &&
-          std::bit_cast<std::uint64_t>(s.ed.y) == std::bit_cast<std::uint64_t>(next.y)) {
-        ranges[i] = {1.0, 0.0};
-      }
-    }
+    if ((i & 1) != 0 && EndRepeatsNextStart(outline, i >> 1)) ranges[i] = {1.0, 0.0};  // held once
   }
   ray.vertices.Build(bands, y0, height, 2 * n, ranges);
   ray.built = true;
@@ -484,6 +489,8 @@ bool OutlineLocator::Contains(const TAcadPoint& P) const {
     firstStep = 1;
   }
 
+  // Only the points the east ray cannot decide walk the grids, so they are built for the first of them.
+  if (!gridsBuilt_) BuildGrids();
   bool touches = false;
   segments_.Visit(P, P, reach_, [&](int k) {
     const TLineEnt& s = outline[static_cast<std::size_t>(k)];

@@ -290,27 +290,27 @@ class CrossingSet {
   void Record(const TAcadPoint& p) { xs_.push_back(p); }
   // `alongY`: the crossings are spread along y rather than x (a ray nearer north-south than east-west).
   std::size_t Count(bool alongY = false) {
-    keys_.resize(xs_.size());
-    for (std::size_t i = 0; i < xs_.size(); ++i) {
+    const std::size_t n = xs_.size();
+    keys_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
       keys_[i] = alongY ? xs_[i].y : xs_[i].x;
       if (std::isnan(keys_[i])) return CountByRule();
     }
-    if (keys_.size() > 32) {
-      std::sort(keys_.begin(), keys_.end());
-    } else {
-      // Few crossings are the rule: an insertion sort is cheapest.
-      for (std::size_t i = 1; i < keys_.size(); ++i) {
-        const double key = keys_[i];
-        std::size_t j = i;
-        for (; j > 0 && key < keys_[j - 1]; --j) keys_[j] = keys_[j - 1];
-        keys_[j] = key;
+    if (n <= 8) {
+      // Few crossings are the rule: every pair is compared.
+      for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = i + 1; j < n; ++j) {
+          if (std::fabs(keys_[i] - keys_[j]) < kCoincidence) return CountByRule();
+        }
       }
+      return n;
     }
+    std::sort(keys_.begin(), keys_.end());
     // Subtraction rounds monotonically, so farther pairs are no nearer than the neighbours between them.
-    for (std::size_t i = 1; i < keys_.size(); ++i) {
+    for (std::size_t i = 1; i < n; ++i) {
       if (keys_[i] - keys_[i - 1] < kCoincidence) return CountByRule();
     }
-    return xs_.size();
+    return n;
   }
 
  private:
@@ -409,8 +409,12 @@ class OutlineLocator {
   double rounding_ = 0.0;  // allowance for rounding in crossings at this coordinate scale
   double touch_ = 0.0;     // how far from a segment's line P may be and still touch the segment
   double eastCorridor_ = 0.0;  // how far off the east ray a vertex may be and still block it
-  SegmentGrid segments_;
-  SegmentGrid vertices_;
+  // Built only when a point needs the general walk.
+  void BuildGrids() const;
+  double cellHint_ = 1.0;
+  mutable bool gridsBuilt_ = false;
+  mutable SegmentGrid segments_;
+  mutable SegmentGrid vertices_;
   Bands segmentBands_;  // widened by reach_
   Bands vertexBands_;   // widened by eastCorridor_
   LargeVector<double> segXmin_, segXmax_;
