@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "kernel/engine_index.h"
@@ -62,23 +63,24 @@ double TurnAngle(const TAcadPoint& Prev, const TAcadPoint& Cur, const TAcadPoint
 
 void SortByDistance(std::vector<TAcadPoint>& points, const TAcadPoint& from) {
   // The distances are pure functions of the points, so they travel with them instead of being recomputed.
-  // Lists are short as a rule: their distances live on the stack.
+  // Lists are short as a rule (a dozen points): their distances live on the stack.
   constexpr std::size_t kShort = 64;
+  const std::size_t n = points.size();
   double onStack[kShort];
   std::vector<double> onHeap;
   double* dist = onStack;
-  if (points.size() > kShort) {
-    onHeap.resize(points.size());
+  if (n > kShort) {
+    onHeap.resize(n);
     dist = onHeap.data();
   }
   bool comparable = true;  // no NaN, which the exchange sort never moves
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    dist[i] = Distance2D(from, points[i]);
+  for (std::size_t i = 0; i < n; ++i) {
+    dist[i] = PlanDistance(from, points[i]);
     comparable = comparable && !std::isnan(dist[i]);
   }
-  if (points.size() > kShort && comparable) {
-    // The exchange sort's order is the sorted order whenever no two distances are equal; only ties need
-    // its swaps replayed.
+  // The exchange sort's order is the sorted order whenever no two distances are equal; only ties need
+  // its swaps replayed.
+  if (n > kShort && comparable) {
     std::vector<std::size_t> order(points.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return dist[a] < dist[b]; });
@@ -90,9 +92,35 @@ void SortByDistance(std::vector<TAcadPoint>& points, const TAcadPoint& from) {
       points.swap(sorted);
       return;
     }
+  } else if (comparable) {
+    // Short lists by insertion, in place: half the comparisons of the exchange sort on the average, and
+    // no swaps. The list as it came is kept aside (raw bytes, not constructed points) for a tie.
+    alignas(TAcadPoint) unsigned char cameBytes[kShort * sizeof(TAcadPoint)];
+    double cameDist[kShort];
+    std::memcpy(cameBytes, points.data(), n * sizeof(TAcadPoint));
+    std::memcpy(cameDist, dist, n * sizeof(double));
+    for (std::size_t i = 1; i < n; ++i) {
+      const double d = dist[i];
+      const TAcadPoint p = points[i];
+      std::size_t k = i;
+      for (; k > 0 && d < dist[k - 1]; --k) {
+        dist[k] = dist[k - 1];
+        points[k] = points[k - 1];
+      }
+      dist[k] = d;
+      points[k] = p;
+    }
+    // Points equal to the bit at equal distances may stand in either order: the list is the same.
+    bool tied = false;
+    for (std::size_t i = 1; i < n && !tied; ++i) {
+      tied = !(dist[i - 1] < dist[i]) && std::memcmp(&points[i - 1], &points[i], sizeof(TAcadPoint)) != 0;
+    }
+    if (!tied) return;
+    std::memcpy(points.data(), cameBytes, n * sizeof(TAcadPoint));
+    std::memcpy(dist, cameDist, n * sizeof(double));
   }
-  for (std::size_t b = 0; b < points.size(); ++b) {
-    for (std::size_t k = b + 1; k < points.size(); ++k) {
+  for (std::size_t b = 0; b < n; ++b) {
+    for (std::size_t k = b + 1; k < n; ++k) {
       if (dist[k] < dist[b]) {
         std::swap(dist[k], dist[b]);
         std::swap(points[k], points[b]);

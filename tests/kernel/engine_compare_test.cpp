@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -243,31 +244,36 @@ TEST(EngineCompareTest, FastMatchesLiteralOnSmallDistricts) {
   }
 }
 
-// Long point lists are put in order by a sort unless distances tie: both must give the exchange sort's order.
-TEST(EngineCompareTest, LongSortsKeepTheExchangeOrder) {
+// Point lists are put in order by a sort (by insertion when short) unless distances tie: every length must
+// give the exchange sort's order, with ties and without, and with a distance that is not a number.
+TEST(EngineCompareTest, SortsKeepTheExchangeOrder) {
   std::mt19937 rng(5);
-  for (const bool ties : {false, true}) {
-    std::vector<TAcadPoint> points;
-    for (int k = 0; k < 300; ++k) {
-      const double t = ties ? std::floor(std::uniform_real_distribution<double>(0.0, 40.0)(rng))
-                            : std::uniform_real_distribution<double>(0.0, 1000.0)(rng);
-      // Ties come as mirror images about the start, at equal distances on either side.
-      points.push_back({k % 2 == 0 ? t : -t, 0.5 * t, static_cast<double>(k)});
-    }
-    std::vector<TAcadPoint> expected = points;
-    std::vector<double> dist;
-    for (const TAcadPoint& p : expected) dist.push_back(Distance2D({}, p));
-    for (std::size_t b = 0; b < expected.size(); ++b) {
-      for (std::size_t k = b + 1; k < expected.size(); ++k) {
-        if (dist[k] < dist[b]) {
-          std::swap(dist[k], dist[b]);
-          std::swap(expected[k], expected[b]);
+  for (const std::size_t count : {2u, 13u, 64u, 65u, 300u}) {
+    for (const int kind : {0, 1, 2}) {  // no ties, ties, a NaN
+      const bool ties = kind == 1;
+      std::vector<TAcadPoint> points;
+      for (std::size_t k = 0; k < count; ++k) {
+        const double t = ties ? std::floor(std::uniform_real_distribution<double>(0.0, 40.0)(rng))
+                              : std::uniform_real_distribution<double>(0.0, 1000.0)(rng);
+        // Ties come as mirror images about the start, at equal distances on either side.
+        points.push_back({k % 2 == 0 ? t : -t, 0.5 * t, static_cast<double>(k)});
+      }
+      if (kind == 2) points[count / 2].x = std::numeric_limits<double>::quiet_NaN();
+      std::vector<TAcadPoint> expected = points;
+      std::vector<double> dist;
+      for (const TAcadPoint& p : expected) dist.push_back(Distance2D({}, p));
+      for (std::size_t b = 0; b < expected.size(); ++b) {
+        for (std::size_t k = b + 1; k < expected.size(); ++k) {
+          if (dist[k] < dist[b]) {
+            std::swap(dist[k], dist[b]);
+            std::swap(expected[k], expected[b]);
+          }
         }
       }
-    }
-    SortByDistance(points, {});
-    for (std::size_t k = 0; k < points.size(); ++k) {
-      ASSERT_EQ(points[k].z, expected[k].z) << (ties ? "with ties" : "without ties") << ", position " << k;
+      SortByDistance(points, {});
+      for (std::size_t k = 0; k < points.size(); ++k) {
+        ASSERT_EQ(points[k].z, expected[k].z) << count << " points, kind " << kind << ", position " << k;
+      }
     }
   }
 }
