@@ -1044,8 +1044,8 @@ void ShadowEngine::SplitAtCrossingsFast(ShrinkingEdgeSet* into) {
   const std::size_t n = WorkLines.size();
   FastScratch& scratch = scratch_.Get();
   LineList& extended = scratch.extended;
-  extended.clear();
-  for (const TLineEnt& line : WorkLines) extended.push_back(ExtendedLine(line));
+  extended.resize(n);
+  for (std::size_t k = 0; k < n; ++k) extended[k] = ExtendedLine(WorkLines[k]);
   const Extent extent(extended);
   const double rounding = RoundingAllowance(extent.Magnitude());
   LargeVector<SplitFrame::Segment>& framed = scratch.framed;

@@ -109,10 +109,10 @@ inline void AbsorbInto(const E& c, E& o) {
 // The line pushed out by the coincidence tolerance at both ends, so that a line ending exactly on another
 // still crosses it.
 inline TLineEnt ExtendedLine(const TLineEnt& line) {
-  const double beta = Bearing2D(line.st, line.ed);
+  const PolarStep beta(Bearing2D(line.st, line.ed));  // one cosine and sine for both ends
   TLineEnt e = line;
-  e.st = PolarPoint(line.st, beta, -kCoincidence);
-  e.ed = PolarPoint(line.ed, beta, kCoincidence);
+  e.st = beta.From(line.st, -kCoincidence);
+  e.ed = beta.From(line.ed, kCoincidence);
   return e;
 }
 
