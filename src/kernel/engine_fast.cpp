@@ -478,7 +478,7 @@ constexpr std::size_t kPairwiseSpan = 256;
 class FarTree {
  public:
   template <class End>
-  void Build(const std::vector<End>& ends, const std::vector<std::size_t>& chosen) {
+  void Build(const LargeVector<End>& ends, const std::vector<std::size_t>& chosen) {
     items_.clear();
     for (std::size_t i : chosen) items_.push_back({ends[i].p.x, ends[i].p.y, i});
     nodes_.clear();
@@ -691,7 +691,7 @@ struct FastScratch {
     TAcadPoint p;
     std::size_t line;
   };
-  std::vector<End> spanEnds;
+  LargeVector<End> spanEnds;  // 32 bytes an end: megabytes, faulted in as large pages
   std::vector<std::size_t> survivors;
   FarTree farTree;
   // Outline loop.
@@ -947,7 +947,7 @@ double ShadowEngine::MaxSpanFast() const {
   if (n < 2) return 0.0;
   FastScratch& scratch = scratch_.Get();
   using End = FastScratch::End;
-  std::vector<End>& ends = scratch.spanEnds;
+  LargeVector<End>& ends = scratch.spanEnds;
   ends.clear();
   ends.reserve(2 * n);
   for (std::size_t k = 0; k < n; ++k) {
