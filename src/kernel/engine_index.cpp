@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "kernel/engine_internal.h"
 #include "kernel/tolerances.h"
@@ -337,6 +338,29 @@ void OutlineLocator::Bands::Build(std::size_t bandCount, double bandY0, double b
   }
 }
 
+double OutlineLocator::FarthestCorner(const TAcadPoint& P) const {
+  double farthest = 0.0;
+  for (double x : {xmin_, xmax_}) {
+    for (double y : {ymin_, ymax_}) farthest = std::max(farthest, std::fabs(x - P.x) + std::fabs(y - P.y));
+  }
+  return farthest;
+}
+
+template <class Items>
+int OutlineLocator::CrossingParity(const TAcadPoint& P, const TAcadPoint& R, const Items& items, bool alongY) const {
+  const LineList& outline = *outlinePtr_;
+  recorded_.Clear();
+  for (int k : items) {
+    const TLineEnt& s = outline[static_cast<std::size_t>(k)];
+    TAcadPoint x;
+    if (RayCross(P, R, s.st, s.ed, x)) {
+      if (SamePoint2D(x, P, kCoincidence)) return 1;
+      recorded_.Record(x);
+    }
+  }
+  return recorded_.Count(alongY) % 2 == 1 ? 1 : 0;
+}
+
 int OutlineLocator::ContainsByEastRay(const TAcadPoint& P) const {
   const LineList& outline = *outlinePtr_;
   const std::size_t band = segmentBands_.Of(P.y);
@@ -364,17 +388,7 @@ int OutlineLocator::ContainsByEastRay(const TAcadPoint& P) const {
     const TAcadPoint& v = (item & 1) != 0 ? s.ed : s.st;
     if (v.x > P.x && MayBlockEastRay(P, v) && RayHitsVertex(P, 0.0, v)) return -1;
   }
-  const TAcadPoint R = PolarPoint(P, 0.0, far_ * 1000.0);
-  recorded_.Clear();
-  for (int k : ahead) {
-    const TLineEnt& s = outline[static_cast<std::size_t>(k)];
-    TAcadPoint x;
-    if (RayCross(P, R, s.st, s.ed, x)) {
-      if (SamePoint2D(x, P, kCoincidence)) return 1;
-      recorded_.Record(x);
-    }
-  }
-  return recorded_.Count() % 2 == 1 ? 1 : 0;
+  return CrossingParity(P, PolarPoint(P, 0.0, far_ * 1000.0), ahead);
 }
 
 void OutlineLocator::BuildSecondBands() const {
@@ -420,11 +434,7 @@ void OutlineLocator::BuildSecondBands() const {
 int OutlineLocator::ContainsBySecondRay(const TAcadPoint& P) const {
   if (!second_.built) BuildSecondBands();
   const SecondRay& ray = second_;
-  double farthest = 0.0;
-  for (double x : {xmin_, xmax_}) {
-    for (double y : {ymin_, ymax_}) farthest = std::max(farthest, std::fabs(x - P.x) + std::fabs(y - P.y));
-  }
-  if (!(farthest <= ray.farthest)) return -2;
+  if (!(FarthestCorner(P) <= ray.farthest)) return -2;
   const LineList& outline = *outlinePtr_;
   const double angle = RayAngle(1);
   const double across = P.y * ray.cosine - P.x * ray.sine;
@@ -437,18 +447,10 @@ int OutlineLocator::ContainsBySecondRay(const TAcadPoint& P) const {
     if (!OffTheRay(P, ray.cosine, ray.sine, v) && RayHitsVertex(P, angle, v)) return -1;
   }
   // Every segment the ray can cross is in P's band, in outline order, as the crossings must be taken.
-  const TAcadPoint R = PolarPoint(P, angle, far_ * 1000.0);
-  recorded_.Clear();
   const std::size_t band = ray.segments.Of(across);
-  for (std::size_t i = ray.segments.start[band]; i < ray.segments.start[band + 1]; ++i) {
-    const TLineEnt& s = outline[static_cast<std::size_t>(ray.segments.items[i])];
-    TAcadPoint x;
-    if (RayCross(P, R, s.st, s.ed, x)) {
-      if (SamePoint2D(x, P, kCoincidence)) return 1;
-      recorded_.Record(x);
-    }
-  }
-  return recorded_.Count() % 2 == 1 ? 1 : 0;
+  const std::span<const int> inBand(ray.segments.items.data() + ray.segments.start[band],
+                                    ray.segments.start[band + 1] - ray.segments.start[band]);
+  return CrossingParity(P, PolarPoint(P, angle, far_ * 1000.0), inBand);
 }
 
 double OutlineLocator::ChooseRayAngle(const TAcadPoint& P, int firstStep) const {
@@ -512,11 +514,7 @@ bool OutlineLocator::Contains(const TAcadPoint& P) const {
   // it above 1 or below 0 by far more than the rounding of the ray crossing can move it. The margin is
   // the rounding allowance plus a trillionth of the farthest distance from P, times the direction's size.
   const double dx = R.x - P.x, dy = R.y - P.y;
-  double farthest = 0.0;
-  for (double x : {xmin_, xmax_}) {
-    for (double y : {ymin_, ymax_}) farthest = std::max(farthest, std::fabs(x - P.x) + std::fabs(y - P.y));
-  }
-  const double margin = (2.0 * rounding_ + 1e-12 * farthest) * (std::fabs(dx) + std::fabs(dy));
+  const double margin = (2.0 * rounding_ + 1e-12 * FarthestCorner(P)) * (std::fabs(dx) + std::fabs(dy));
   auto side = [&](const TAcadPoint& q) { return dx * (q.y - P.y) - dy * (q.x - P.x); };
   ++query_;
   candidates_.clear();
@@ -531,16 +529,7 @@ bool OutlineLocator::Contains(const TAcadPoint& P) const {
   });
   // Crossings are merged against those recorded before them, so they are taken in outline order.
   std::sort(candidates_.begin(), candidates_.end());
-  recorded_.Clear();
-  for (int k : candidates_) {
-    const TLineEnt& s = outline[static_cast<std::size_t>(k)];
-    TAcadPoint x;
-    if (RayCross(P, R, s.st, s.ed, x)) {
-      if (SamePoint2D(x, P, kCoincidence)) return true;
-      recorded_.Record(x);
-    }
-  }
-  return recorded_.Count(std::fabs(dy) > std::fabs(dx)) % 2 == 1;
+  return CrossingParity(P, R, candidates_, std::fabs(dy) > std::fabs(dx)) == 1;
 }
 
 }  // namespace tovi

@@ -401,6 +401,14 @@ class OutlineLocator {
   // 0 outside, -1 when a vertex blocks this ray too, -2 when P lies too far off for the bands.
   int ContainsBySecondRay(const TAcadPoint& P) const;
   void BuildSecondBands() const;
+  // Built only when a point needs the general walk.
+  void BuildGrids() const;
+  // The largest distance, in x plus y, from P to a corner of the outline's box.
+  double FarthestCorner(const TAcadPoint& P) const;
+  // Whether the ray P→R crosses the segments `items` (numbers in outline order) an odd number of times,
+  // counted with RecordCrossing's rule: 1 inside, 0 outside; a crossing at P itself puts P on the outline.
+  template <class Items>
+  int CrossingParity(const TAcadPoint& P, const TAcadPoint& R, const Items& items, bool alongY = false) const;
 
   const LineList* outlinePtr_ = nullptr;
   double far_ = 0.0;
@@ -409,8 +417,6 @@ class OutlineLocator {
   double rounding_ = 0.0;  // allowance for rounding in crossings at this coordinate scale
   double touch_ = 0.0;     // how far from a segment's line P may be and still touch the segment
   double eastCorridor_ = 0.0;  // how far off the east ray a vertex may be and still block it
-  // Built only when a point needs the general walk.
-  void BuildGrids() const;
   double cellHint_ = 1.0;
   mutable bool gridsBuilt_ = false;
   mutable SegmentGrid segments_;
@@ -429,7 +435,7 @@ class OutlineLocator {
     bool built = false;
     std::size_t asked = 0;
     double cosine = 1.0, sine = 0.0;
-    double farthest = 0.0;  // the largest distance (in x plus y) from a point to a corner of the box served
+    double farthest = 0.0;  // the largest FarthestCorner of a point served
     Bands segments;         // by the offset across the ray
     Bands vertices;
   };
