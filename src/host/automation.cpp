@@ -373,6 +373,7 @@ AcadEntity AcadBlock::AddArc(const TAcadPoint& center, double radius, double sta
 AcadEntity AcadBlock::AddLightWeightPolyline(const std::vector<double>& xy) {
   if (xy.size() < 4 || xy.size() % 2 != 0) throw AutomationError("頂点の座標は x, y の組で 2 点以上必要です");
   std::vector<PolyVertex> vertices;
+  vertices.reserve(xy.size() / 2);
   for (std::size_t i = 0; i < xy.size(); i += 2) vertices.push_back({{xy[i], xy[i + 1], 0.0}, 0.0});
   return Add(MakeLwPolyline(std::move(vertices), false));
 }

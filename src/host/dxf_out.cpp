@@ -65,6 +65,9 @@ void GroupSink::Normal(const TAcadPoint& n) {
 }
 
 void DxfTextSink::Group(int code, std::string_view value) {
+  // Room for a whole piece at once: a string doubling its way to a megabyte copies itself a dozen times
+  // and touches twice the memory, every page of it fresh.
+  if (text_.capacity() < kPieceRoom) text_.reserve(kPieceRoom);
   char buf[16];
   const auto res = std::to_chars(buf, buf + sizeof buf, code);
   const std::size_t digits = static_cast<std::size_t>(res.ptr - buf);
@@ -75,13 +78,20 @@ void DxfTextSink::Group(int code, std::string_view value) {
   text_ += newline_;
   // Made text goes out in pieces of about a megabyte: one string growing to the file's size would be
   // copied at every doubling.
-  if (text_.size() >= (std::size_t{1} << 20)) Seal();
+  if (text_.size() >= kPieceBytes) Seal();
 }
 
 void DxfTextSink::Seal() {
   if (text_.empty()) return;
-  out_.made.push_back(std::move(text_));
-  text_ = std::string();
+  if (text_.size() >= kPieceBytes) {
+    out_.made.push_back(std::move(text_));
+    text_ = std::string();
+  } else {
+    // A short run between borrowed records: a copy of its own size, the room kept for the next run (a
+    // drawing of many kept records would otherwise hold a megabyte for each short run).
+    out_.made.emplace_back(text_);
+    text_.clear();
+  }
   out_.pieces.push_back(out_.made.back());
   lastBorrowed_ = false;
 }

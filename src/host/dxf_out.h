@@ -58,6 +58,10 @@ class DxfTextSink final : public GroupSink {
  private:
   void Seal();
 
+  static constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+  // A piece ends with the group that takes it past kPieceBytes; most groups are short.
+  static constexpr std::size_t kPieceRoom = kPieceBytes + (std::size_t{1} << 12);
+
   std::string newline_;
   std::string text_;  // made text not yet a piece
   DxfPieces out_;
