@@ -51,6 +51,11 @@ void BuildingModel::ClearStaging() {
 
 int BuildingModel::ReadSelection(const std::vector<AcquiredEntity>& entities) {
   ClearStaging();
+  // A district hands over thousands of polylines: their vertex records are laid out once, not regrown.
+  std::size_t coordinates = 0;
+  for (const AcquiredEntity& e : entities) coordinates += e.coordinates.size();
+  LwpEnts.reserve(entities.size());
+  LwpEles.reserve(coordinates / 2);
   int count = 0;
   for (const AcquiredEntity& e : entities) {
     const std::string& kind = e.className;

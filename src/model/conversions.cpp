@@ -66,6 +66,8 @@ void BuildingModel::SegmentPolylines() {
   std::unordered_map<std::string, std::vector<std::size_t>> verticesOf;
   for (std::size_t i = 0; i < LwpEles.size(); ++i) verticesOf[LwpEles[i].hand].push_back(i);
 
+  // Each side gives at most itself, its raised copy and two verticals.
+  WorkLines.reserve(WorkLines.size() + 4 * (LwpEles.size() + LwpEnts.size()));
   std::vector<TLwpEle> vertices;
   for (const TLwpEnt& header : LwpEnts) {
     vertices.clear();
