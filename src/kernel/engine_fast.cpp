@@ -334,7 +334,7 @@ class PointMemo {
     const PlanPoint& p = EndOf(edges, end);
     std::uint64_t x = 0, y = 0;
     PlanBits(p, x, y);
-    const auto high = static_cast<std::uint32_t>(HashBits(x, y) >> 32);
+    const std::uint32_t high = HighOf(p);
     for (std::size_t s = Home(high);; s = s + 1 == slots_.size() ? 0 : s + 1) {
       const std::uint64_t slot = slots_[s];
       if (slot == 0) {
@@ -352,11 +352,29 @@ class PointMemo {
       if (kx == x && ky == y) return ((tag - 1) & 1) != 0;
     }
   }
+  // Where the look-up of end `end` reads first: its home slot and, if the hash kept there agrees, the point
+  // of the end held there. The slots are spread by the hash, so on a large outline every look-up waits for
+  // a miss or two unless these are brought into the cache a few look-ups ahead (a hint only: nothing read
+  // here decides anything).
+  const void* HomeOf(const PlanEdges& edges, std::uint32_t end) const {
+    return slots_.data() + Home(HighOf(EndOf(edges, end)));
+  }
+  const void* HeldPointOf(const PlanEdges& edges, std::uint32_t end) const {
+    const std::uint32_t high = HighOf(EndOf(edges, end));
+    const std::uint64_t held = slots_[Home(high)];
+    if (held == 0 || static_cast<std::uint32_t>(held >> 32) != high) return nullptr;
+    return &EndOf(edges, (static_cast<std::uint32_t>(held) - 1) >> 1);
+  }
 
  private:
   static const PlanPoint& EndOf(const PlanEdges& edges, std::uint32_t end) {
     const PlanEdge& e = edges[end >> 1];
     return (end & 1) != 0 ? e.ed : e.st;
+  }
+  static std::uint32_t HighOf(const PlanPoint& p) {
+    std::uint64_t x = 0, y = 0;
+    PlanBits(p, x, y);
+    return static_cast<std::uint32_t>(HashBits(x, y) >> 32);
   }
   // The hash's upper half scaled to the table, without a division (tables stay far below 2^32 slots).
   std::size_t Home(std::uint32_t high) const {
@@ -1409,7 +1427,16 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
     }
     memo.Reset(2 * near.size());
     auto inside = [&](const PlanPoint& p) { return outline.Contains(WholePoint(p)); };
-    for (std::uint32_t f : near) {
+    // Nearly every edge is settled by its start (inside on the morning's giant outline), so the starts of
+    // the edges a few places on are the look-ups asked ahead for. The hints are given here: a member
+    // function that did nothing but prefetch was dropped by the compiler as having no effect.
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t i = 0; i < near.size(); ++i) {
+      if (i + kAhead < near.size()) __builtin_prefetch(memo.HomeOf(edges.first, 2 * near[i + kAhead]));
+      if (i + kAhead / 2 < near.size()) {
+        if (const void* held = memo.HeldPointOf(edges.first, 2 * near[i + kAhead / 2])) __builtin_prefetch(held);
+      }
+      const std::uint32_t f = near[i];
       const auto end = static_cast<std::uint32_t>(2 * f);
       if (memo.Answer(edges.first, end, inside) || memo.Answer(edges.first, end + 1, inside)) {
         removed.push_back(static_cast<int>(f));
