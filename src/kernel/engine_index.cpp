@@ -68,6 +68,10 @@ void PointIndex::Build(const Lines& lines) {
   LargeVector<std::uint32_t>& bucketOf = bucketOf_;
   start_.assign(buckets + 1, 0);
   nearBorder_.resize(points);
+  // The buckets are spread by the hash: once the counts and slots outgrow the cache, each count and each
+  // slot written is a miss. They are asked for kAhead points before they are written, and each point is
+  // counted that much later than its bucket is found (the counts are sums: the order does not matter).
+  constexpr std::size_t kAhead = 16;
   for (std::size_t i = 0; i < points; ++i) {
     const auto& p = (i & 1) != 0 ? lines[i >> 1].ed : lines[i >> 1].st;
     const double qx = p.x / cell_, qy = p.y / cell_;
@@ -75,13 +79,21 @@ void PointIndex::Build(const Lines& lines) {
     bucketOf[i] = static_cast<std::uint32_t>(Bucket(cx, cy));
     tagOf_[i] = Tag(cx, cy);
     nearBorder_[i] = NearBorder(p.x, qx, cx) || NearBorder(p.y, qy, cy);
-    ++start_[bucketOf[i] + 1];
+    __builtin_prefetch(&start_[bucketOf[i] + 1], 1);
+    if (i >= kAhead) ++start_[bucketOf[i - kAhead] + 1];
   }
+  for (std::size_t i = points > kAhead ? points - kAhead : 0; i < points; ++i) ++start_[bucketOf[i] + 1];
   for (std::size_t b = 0; b < buckets; ++b) start_[b + 1] += start_[b];
   slots_.resize(points);
   // Filled back to front from each bucket's end, which keeps every bucket in increasing order and leaves
   // start_[b + 1] at the beginning of bucket b: no copy of the starts to fill from.
   for (std::size_t i = points; i-- > 0;) {
+    if (i >= kAhead) __builtin_prefetch(&start_[bucketOf[i - kAhead] + 1], 1);
+    if (i >= kAhead / 2) {
+      // The bucket's next free slot from the back, as far as the points between leave it.
+      const std::uint32_t end = start_[bucketOf[i - kAhead / 2] + 1];
+      if (end > 0) __builtin_prefetch(&slots_[end - 1], 1);
+    }
     const std::uint32_t at = --start_[bucketOf[i] + 1];
     slots_[at] = {static_cast<int>(i), tagOf_[i ^ 1], static_cast<std::uint32_t>(nearBorder_[i])};
   }
