@@ -737,6 +737,8 @@ FastScratch& ScratchHolder::Get() const {
 // of 10,000 corners 28-51).
 constexpr std::size_t kSearchesBeforeTurning = 64;
 constexpr std::size_t kCrowdedSearch = 8;
+// Lines after c looked at directly before its runs are gathered.
+constexpr std::size_t kDirectLines = 16;
 
 namespace {
 
@@ -848,7 +850,7 @@ void MergeCollinearLines(Lines& lines, FastScratch& scratch, ProgressHook* progr
         lastEnd = *next->at;
         lastPoint = next->point;
         const std::size_t k = static_cast<std::size_t>(*next->at++) >> 1;
-        if (k == last || k < firstPartner) continue;  // both ends of a line on c, or no candidate
+        if (k <= last || k < firstPartner) continue;  // both ends of a line on c, looked at, or no candidate
         last = k;
         return k;
       }
@@ -876,16 +878,44 @@ void MergeCollinearLines(Lines& lines, FastScratch& scratch, ProgressHook* progr
         if (d != startPoint && d != endPoint && onLine(at[static_cast<std::size_t>(d)])) found.push_back(d);
       });
     });
-    gather(startPoint);
-    if (endPoint != startPoint) gather(endPoint);
-    for (; *other >= 0; ++other) gather(*other);
-    // Walk the runs merged in increasing line order; the first partner wins, as in the literal search.
+    // Line k found by its end `oEnd` standing on point `point` on c can take c in.
+    auto takes = [&](std::size_t k, int point, int oEnd) {
+      const bool own = point == startPoint || point == endPoint;
+      return own ? isPartnerOnEnd(k, point == startPoint ? 0 : 1, oEnd) : isPartner(k);
+    };
     std::size_t partner = n;
-    for (std::size_t k = nextFromRuns(); k < n; k = nextFromRuns()) {
-      const bool own = lastPoint == startPoint || lastPoint == endPoint;
-      if (own ? isPartnerOnEnd(k, lastPoint == startPoint ? 0 : 1, lastEnd & 1) : isPartner(k)) {
-        partner = k;
-        break;
+    // A partner mostly follows within a few lines (the next copy of a shadow, a line of no length on c's
+    // corner): those lines are looked at directly first. Line k is a candidate exactly when one of its ends
+    // stands on a point on c now, and its first such end is the one the runs would give first.
+    if (c + 1 >= firstPartner) {
+      auto pointOnC = [&](int d) {
+        if (d == startPoint || d == endPoint) return true;
+        for (const int* p = other; *p >= 0; ++p) {
+          if (*p == d) return true;
+        }
+        return false;
+      };
+      const std::size_t stop = std::min(n, c + 1 + kDirectLines);
+      for (std::size_t k = c + 1; k < stop; ++k) {
+        const int a = ends.EndPoint(2 * k);
+        const int oEnd = pointOnC(a) ? 0 : pointOnC(ends.EndPoint(2 * k + 1)) ? 1 : -1;
+        if (oEnd >= 0 && takes(k, oEnd == 0 ? a : ends.EndPoint(2 * k + 1), oEnd)) {
+          partner = k;
+          break;
+        }
+      }
+      last = stop - 1;  // the runs start after the lines looked at
+    }
+    if (partner == n) {
+      gather(startPoint);
+      if (endPoint != startPoint) gather(endPoint);
+      for (; *other >= 0; ++other) gather(*other);
+      // Walk the runs merged in increasing line order; the first partner wins, as in the literal search.
+      for (std::size_t k = nextFromRuns(); k < n; k = nextFromRuns()) {
+        if (takes(k, lastPoint, lastEnd & 1)) {
+          partner = k;
+          break;
+        }
       }
     }
     if (partner == n) continue;

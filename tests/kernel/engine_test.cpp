@@ -205,7 +205,7 @@ struct MergeCase {
 
 TEST_P(EnginePaths, MergeCollinearCases) {
   auto L = [](double x1, double y1, double x2, double y2) { return Line(x1, y1, 0, x2, y2, 0); };
-  const std::vector<MergeCase> cases = {
+  std::vector<MergeCase> cases = {
       {"overlap", {L(0, 0, 10, 0), L(5, 0, 20, 0)}, {L(0, 0, 20, 0)}},
       {"end to end", {L(0, 0, 10, 0), L(10, 0, 20, 0)}, {L(0, 0, 20, 0)}},
       {"chain of three", {L(0, 0, 10, 0), L(10, 0, 20, 0), L(20, 0, 30, 0)}, {L(0, 0, 30, 0)}},
@@ -217,6 +217,17 @@ TEST_P(EnginePaths, MergeCollinearCases) {
       {"absorbed line absorbed again", {L(0, 0, 10, 0), L(-5, 0, 2, 0), L(8, 0, 15, 0)}, {L(-5, 0, 15, 0)}},
       {"partner must touch", {L(0, 0, 10, 0), L(11, 0, 20, 0), L(0, 5, 10, 5)}, {L(0, 0, 10, 0), L(11, 0, 20, 0), L(0, 5, 10, 5)}},
   };
+  // The partner found however many unrelated lines stand between, either way round.
+  for (int gap = 0; gap <= 40; ++gap) {
+    MergeCase far{"partner after unrelated lines", {L(0, 0, 10, 0)}, {}};
+    for (int i = 0; i < gap; ++i) {
+      far.in.push_back(L(100 + i, 100, 100 + i, 101));
+      far.out.push_back(far.in.back());
+    }
+    far.in.push_back(gap % 2 == 0 ? L(10, 0, 20, 0) : L(20, 0, 10, 0));
+    far.out.push_back(L(0, 0, 20, 0));
+    cases.push_back(far);
+  }
   for (const MergeCase& mc : cases) {
     SCOPED_TRACE(mc.name);
     ShadowEngine engine(GetParam());
