@@ -132,14 +132,7 @@ class DistinctEnds {
  public:
   template <class Lines>
   void Reset(const Lines& lines) {
-    endPoint_.resize(2 * lines.size());
-    points_.clear();
-    // The soup holds each point several times over, so the table starts at a quarter of the ends and
-    // doubles when half full: small enough to stay in the cache, where a table sized for every end would
-    // miss it at nearly every look-up.
-    std::size_t slots = 16;
-    while (slots < lines.size() / 2) slots *= 2;
-    table_.assign(slots, -1);
+    Begin(lines.size());
     for (std::size_t i = 0; i < endPoint_.size(); ++i) {
       const auto& p = (i & 1) != 0 ? lines[i >> 1].ed : lines[i >> 1].st;
       // A line mostly starts or ends where one of the few before it did (a chain of walls, a wall and the
@@ -154,6 +147,34 @@ class DistinctEnds {
       }
       endPoint_[i] = d >= 0 ? d : Intern(p);
     }
+    Finish();
+  }
+  // The same numbered by the caller: Begin, then every end's point through Intern and SetEnd, then Finish.
+  void Begin(std::size_t lines) {
+    endPoint_.resize(2 * lines);
+    points_.clear();
+    // The soup holds each point several times over, so the table starts at a quarter of the ends and
+    // doubles when half full: small enough to stay in the cache, where a table sized for every end would
+    // miss it at nearly every look-up.
+    std::size_t slots = 16;
+    while (slots < lines / 2) slots *= 2;
+    table_.assign(slots, -1);
+  }
+  void SetEnd(std::size_t end, int point) { endPoint_[end] = point; }
+  // The number of the point at p, a new one if none is there yet.
+  template <class P>
+  int Intern(const P& p) {
+    std::size_t s = Slot(p);
+    for (; table_[s] >= 0; s = (s + 1) & (table_.size() - 1)) {
+      if (Same(points_[static_cast<std::size_t>(table_[s])], p)) return table_[s];
+    }
+    const int d = static_cast<int>(points_.size());
+    table_[s] = d;
+    points_.push_back(AsPoint(p));
+    if (2 * points_.size() > table_.size()) Grow();
+    return d;
+  }
+  void Finish() {
     // Ends go in in increasing order, so every list comes out sorted.
     start_.assign(points_.size() + 1, 0);
     for (int d : endPoint_) ++start_[static_cast<std::size_t>(d) + 1];
@@ -223,18 +244,6 @@ class DistinctEnds {
     PlanBits(p, x, y);
     return static_cast<std::size_t>(HashBits(x, y) & (table_.size() - 1));
   }
-  template <class P>
-  int Intern(const P& p) {
-    std::size_t s = Slot(p);
-    for (; table_[s] >= 0; s = (s + 1) & (table_.size() - 1)) {
-      if (Same(points_[static_cast<std::size_t>(table_[s])], p)) return table_[s];
-    }
-    const int d = static_cast<int>(points_.size());
-    table_[s] = d;
-    points_.push_back(AsPoint(p));
-    if (2 * points_.size() > table_.size()) Grow();
-    return d;
-  }
   // Doubles the table; a point's number is its place in `points_`, which growing leaves as it is.
   void Grow() {
     table_.assign(2 * table_.size(), -1);
@@ -254,6 +263,138 @@ class DistinctEnds {
   LargeVector<std::size_t> live_;
   std::vector<std::vector<int>> moved_;  // ends moved onto each point later, sorted
   LargeVector<std::size_t> movedLive_;
+};
+
+// The points of the shadow soup numbered from where its ends come from rather than looked up one end at a
+// time: the flat lines' points are the same at every time, and a reference line's three cast lines repeat
+// the shadows of its two ends. Ends at one point in space cast one shadow, so a shadow is looked up once
+// per distinct point of the reference lines (a building's corner stands in a dozen ends) and the other
+// ends take its number. Every number still stands for exactly one plan position, so the points are those
+// a look-up of every end finds, numbered in another order (which the merge does not depend on).
+class SoupPoints {
+ public:
+  // For the reference lines whose flat lines left `left` after merging among themselves.
+  void Build(const LineList& reference, const PlanEdges& left) {
+    usable_ = false;
+    const std::size_t m = reference.size();
+    flat_.clear();
+    flatOf_.resize(2 * m);
+    liftOf_.resize(2 * m);
+    heights_.resize(2 * m);
+    lifts_ = 0;
+    std::size_t slots = 16;
+    while (slots < 4 * m) slots *= 2;  // at most half full
+    flatTable_.assign(slots, -1);
+    liftTable_.assign(slots, -1);
+    liftEnd_.clear();
+    auto endOf = [&](std::size_t e) -> const TAcadPoint& { return (e & 1) != 0 ? reference[e >> 1].ed : reference[e >> 1].st; };
+    for (std::size_t e = 0; e < 2 * m; ++e) {
+      const TAcadPoint& p = endOf(e);
+      // Values that equal nothing, themselves included, are left to the look-up of every end.
+      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return;
+      flatOf_[e] = FlatNumber(p, true);
+      heights_[e] = p.z;
+      std::uint64_t x = 0, y = 0, z = 0;
+      PlanBits(p, x, y);
+      const double pz = p.z + 0.0;
+      std::memcpy(&z, &pz, sizeof z);
+      std::size_t s = HashBits(HashBits(x, y), z) & (slots - 1);
+      for (;; s = (s + 1) & (slots - 1)) {
+        const int u = liftTable_[s];
+        if (u < 0) {
+          liftTable_[s] = static_cast<int>(lifts_);
+          liftEnd_.push_back(e);
+          liftOf_[e] = static_cast<int>(lifts_++);
+          break;
+        }
+        const TAcadPoint& q = endOf(liftEnd_[static_cast<std::size_t>(u)]);
+        if (q.x == p.x && q.y == p.y && q.z == p.z) {
+          liftOf_[e] = u;
+          break;
+        }
+      }
+    }
+    leftOf_.resize(2 * left.size());
+    for (std::size_t e = 0; e < leftOf_.size(); ++e) {
+      const PlanPoint& p = (e & 1) != 0 ? left[e >> 1].ed : left[e >> 1].st;
+      leftOf_[e] = FlatNumber(AsPoint(p), false);
+      if (leftOf_[e] < 0) return;  // not a flat point: merging takes only existing ends, so never
+    }
+    usable_ = true;
+  }
+  // The reference lines' heights are still those built for (the caller compares their plan positions).
+  bool HeightsAre(const LineList& reference) const {
+    if (heights_.size() != 2 * reference.size()) return false;
+    for (std::size_t i = 0; i < reference.size(); ++i) {
+      if (std::memcmp(&heights_[2 * i], &reference[i].st.z, sizeof(double)) != 0 ||
+          std::memcmp(&heights_[2 * i + 1], &reference[i].ed.z, sizeof(double)) != 0) {
+        return false;
+      }
+    }
+    return true;
+  }
+  // Numbers the ends of `soup`, the leftovers followed by the three cast lines of each reference line as
+  // ForEachCastLine gives them: (s, e), (s, st), (e, ed) for shadows s, e of ends st, ed. False, with
+  // nothing numbered, where the soup is not of that shape or a shadow equals nothing.
+  bool Number(const PlanEdges& soup, std::size_t leftCount, DistinctEnds& ends) {
+    const std::size_t m = flatOf_.size() / 2;
+    if (!usable_ || leftOf_.size() != 2 * leftCount || soup.size() != leftCount + 3 * m) return false;
+    ends.Begin(soup.size());
+    // Distinct values in order: point d gets number d.
+    for (const TAcadPoint& p : flat_) ends.Intern(p);
+    for (std::size_t e = 0; e < leftOf_.size(); ++e) ends.SetEnd(e, leftOf_[e]);
+    shadowPoint_.assign(lifts_, -1);
+    auto shadowNumber = [&](std::size_t end, const PlanPoint& p) {
+      int& d = shadowPoint_[static_cast<std::size_t>(liftOf_[end])];
+      if (d < 0) d = p.x == p.x && p.y == p.y ? ends.Intern(p) : -2;
+      return d;
+    };
+    std::size_t e = leftOf_.size();
+    for (std::size_t i = 0; i < m; ++i) {
+      const PlanEdge& cast = soup[leftCount + 3 * i];
+      const int s = shadowNumber(2 * i, cast.st);
+      const int t = shadowNumber(2 * i + 1, cast.ed);
+      if (s < 0 || t < 0) return false;
+      ends.SetEnd(e++, s);
+      ends.SetEnd(e++, t);
+      ends.SetEnd(e++, s);
+      ends.SetEnd(e++, flatOf_[2 * i]);
+      ends.SetEnd(e++, t);
+      ends.SetEnd(e++, flatOf_[2 * i + 1]);
+    }
+    ends.Finish();
+    return true;
+  }
+
+ private:
+  // The number of the flat point at p's plan position, added if `add`; -1 if missing.
+  int FlatNumber(const TAcadPoint& p, bool add) {
+    std::uint64_t x = 0, y = 0;
+    PlanBits(p, x, y);
+    const std::size_t mask = flatTable_.size() - 1;
+    for (std::size_t s = HashBits(x, y) & mask;; s = (s + 1) & mask) {
+      const int d = flatTable_[s];
+      if (d < 0) {
+        if (!add) return -1;
+        flatTable_[s] = static_cast<int>(flat_.size());
+        flat_.push_back({p.x, p.y, 0.0});
+        return flatTable_[s];
+      }
+      const TAcadPoint& q = flat_[static_cast<std::size_t>(d)];
+      if (q.x == p.x && q.y == p.y) return d;
+    }
+  }
+
+  LargeVector<TAcadPoint> flat_;   // the distinct plan positions of the reference lines' ends
+  LargeVector<int> flatTable_, liftTable_;
+  LargeVector<int> flatOf_;        // per reference end, its flat point
+  LargeVector<int> liftOf_;        // per reference end, its distinct point in space
+  std::vector<std::size_t> liftEnd_;  // per point in space, the first end there
+  std::size_t lifts_ = 0;
+  LargeVector<double> heights_;    // per reference end
+  LargeVector<int> leftOf_;        // per end of the leftovers, its flat point
+  LargeVector<int> shadowPoint_;   // per point in space, the soup's point of its shadow
+  bool usable_ = false;
 };
 
 // The end points lying on the line between two distinct end points, other than those two, found once per
@@ -693,6 +834,7 @@ struct FastScratch {
   std::vector<char> dropped;
   // Merge.
   DistinctEnds ends;
+  SoupPoints soupPoints;
   std::vector<DistinctEnds::Run> runs;
   PointsOnPairs onPairs;
   LargeVector<TAcadPoint> turnedEnds;
@@ -744,12 +886,14 @@ namespace {
 
 // The fast merge over a LineList or over plan edges (all at height 0, as the shadow soup's). The lines
 // before `firstPartner` are known to have no partner among themselves and look for one from it on only.
+// `numbered`: scratch.ends already holds these lines' ends.
 template <class Lines>
-void MergeCollinearLines(Lines& lines, FastScratch& scratch, ProgressHook* progress, std::size_t firstPartner = 0) {
+void MergeCollinearLines(Lines& lines, FastScratch& scratch, ProgressHook* progress, std::size_t firstPartner = 0,
+                         bool numbered = false) {
   const std::size_t n = lines.size();
   if (n < 2) return;
   DistinctEnds& ends = scratch.ends;
-  ends.Reset(lines);
+  if (!numbered) ends.Reset(lines);
   const LargeVector<TAcadPoint>& at = ends.Points();
   // The distinct points hold every end's coordinates (up to the sign of a zero, which neither the
   // magnitude nor the grid's cover depends on), at a fifth of the ends.
@@ -976,6 +1120,7 @@ void ShadowEngine::MergedShadowLinesFast(const LineList& ReferenceLines, double 
     scratch.flatsLeft.assign(before.begin(), before.end());
     MergeCollinearLines(scratch.flatsLeft, scratch, nullptr);
   }
+  if (!same || !scratch.soupPoints.HeightsAre(ReferenceLines)) scratch.soupPoints.Build(ReferenceLines, scratch.flatsLeft);
   const PlanEdges& left = scratch.flatsLeft;
   PlanEdges& soup = scratch.soup;
   soup.clear();
@@ -983,7 +1128,8 @@ void ShadowEngine::MergedShadowLinesFast(const LineList& ReferenceLines, double 
   soup.insert(soup.end(), left.begin(), left.end());
   ForEachCastLine(ReferenceLines, theta, ratio, h,
                   [&](const TAcadPoint& s, const TAcadPoint& e) { soup.push_back(PlanOf(s, e)); });
-  MergeCollinearLines(soup, scratch, progress, left.size());
+  const bool numbered = scratch.soupPoints.Number(soup, left.size(), scratch.ends);
+  MergeCollinearLines(soup, scratch, progress, left.size(), numbered);
   // Every point of the soup lies at height 0, so the plan edges stand for the whole lines exactly.
   WorkLines.clear();
   WorkLines.reserve(soup.size());

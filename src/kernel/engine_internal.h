@@ -62,6 +62,7 @@ void ForEachFlatLine(const LineList& ReferenceLines, Emit&& emit) {
 }
 // For each line its shadow and the shadows of the vertical edges through its two ends (zero length for an
 // end at or below the plane). θ is the shadow direction, `ratio` the shadow length per unit height.
+// The fast merge numbers the soup's points by this order of the three lines.
 template <class Emit>
 void ForEachCastLine(const LineList& ReferenceLines, double theta, double ratio, double h, Emit&& emit) {
   const PolarStep step(theta);  // one cosine and sine for all the points

@@ -227,6 +227,16 @@ TEST(EngineCompareTest, FastMatchesLiteralOnGeneratedModels) {
     const std::string dl = Compare(later, &outlines, &warm);
     EXPECT_TRUE(dl.empty()) << later.text << "\n" << dl << "\n" << CompareSteps(later);
     if (!dl.empty() && ++failures >= 5) break;
+    // Then the same plan with the lines' high starts raised, so that ends which met in space now part: nor
+    // anything that depends on the heights alone.
+    Study raised = later;
+    for (TLineEnt& line : raised.model) {
+      if (line.st.z > 3000.0) line.st.z += 2500.0;
+    }
+    raised.text += ", then the high starts 2500 higher";
+    const std::string dr = Compare(raised, &outlines, &warm);
+    EXPECT_TRUE(dr.empty()) << raised.text << "\n" << dr << "\n" << CompareSteps(raised);
+    if (!dr.empty() && ++failures >= 5) break;
   }
   // The generator must actually produce shadows to compare.
   EXPECT_GT(outlines, static_cast<int>(kModels));
