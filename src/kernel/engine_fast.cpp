@@ -1604,13 +1604,12 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
     memo.Reset(2 * near.size());
     auto inside = [&](const PlanPoint& p) { return outline.Contains(WholePoint(p)); };
     // Nearly every edge is settled by its start (inside on the morning's giant outline), so the starts of
-    // the edges a few places on are the look-ups asked ahead for. The hints are given here: a member
-    // function that did nothing but prefetch was dropped by the compiler as having no effect.
+    // the edges a few places on are the look-ups asked ahead for.
     constexpr std::size_t kAhead = 16;
     for (std::size_t i = 0; i < near.size(); ++i) {
-      if (i + kAhead < near.size()) __builtin_prefetch(memo.HomeOf(edges.first, 2 * near[i + kAhead]));
+      if (i + kAhead < near.size()) PrefetchHint(memo.HomeOf(edges.first, 2 * near[i + kAhead]));
       if (i + kAhead / 2 < near.size()) {
-        if (const void* held = memo.HeldPointOf(edges.first, 2 * near[i + kAhead / 2])) __builtin_prefetch(held);
+        if (const void* held = memo.HeldPointOf(edges.first, 2 * near[i + kAhead / 2])) PrefetchHint(held);
       }
       const std::uint32_t f = near[i];
       const auto end = static_cast<std::uint32_t>(2 * f);

@@ -79,7 +79,7 @@ void PointIndex::Build(const Lines& lines) {
     bucketOf[i] = static_cast<std::uint32_t>(Bucket(cx, cy));
     tagOf_[i] = Tag(cx, cy);
     nearBorder_[i] = NearBorder(p.x, qx, cx) || NearBorder(p.y, qy, cy);
-    __builtin_prefetch(&start_[bucketOf[i] + 1], 1);
+    PrefetchHint(&start_[bucketOf[i] + 1]);
     if (i >= kAhead) ++start_[bucketOf[i - kAhead] + 1];
   }
   for (std::size_t i = points > kAhead ? points - kAhead : 0; i < points; ++i) ++start_[bucketOf[i] + 1];
@@ -88,11 +88,11 @@ void PointIndex::Build(const Lines& lines) {
   // Filled back to front from each bucket's end, which keeps every bucket in increasing order and leaves
   // start_[b + 1] at the beginning of bucket b: no copy of the starts to fill from.
   for (std::size_t i = points; i-- > 0;) {
-    if (i >= kAhead) __builtin_prefetch(&start_[bucketOf[i - kAhead] + 1], 1);
+    if (i >= kAhead) PrefetchHint(&start_[bucketOf[i - kAhead] + 1]);
     if (i >= kAhead / 2) {
       // The bucket's next free slot from the back, as far as the points between leave it.
       const std::uint32_t end = start_[bucketOf[i - kAhead / 2] + 1];
-      if (end > 0) __builtin_prefetch(&slots_[end - 1], 1);
+      if (end > 0) PrefetchHint(&slots_[end - 1]);
     }
     const std::uint32_t at = --start_[bucketOf[i] + 1];
     slots_[at] = {static_cast<int>(i), tagOf_[i ^ 1], static_cast<std::uint32_t>(nearBorder_[i])};

@@ -16,6 +16,17 @@
 
 namespace tovi {
 
+// Asks for the memory at p to be brought into the cache, as a hint: nothing waits for it and nothing
+// depends on it, and p need not point at anything. An asm statement on x86, because the compiler judged
+// functions whose only effect was __builtin_prefetch to have none and dropped the calls to them.
+inline void PrefetchHint(const void* p) {
+#if defined(__GNUC__) && defined(__x86_64__)
+  asm volatile("prefetcht0 (%0)" : : "r"(p));
+#else
+  __builtin_prefetch(p);
+#endif
+}
+
 // An edge reduced to its plan ends, 32 bytes where a TLineEnt takes 88: the fast outline loop keeps a
 // district's hundreds of thousands of split edges in this form, and every byte per edge is megabytes of
 // fresh memory on a worker's first time.
