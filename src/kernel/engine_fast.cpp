@@ -561,27 +561,34 @@ bool CrossBoth(const TLineEnt& a, const TLineEnt& b, TAcadPoint& onA, TAcadPoint
 // worker's first time.
 class ShrinkingMin {
  public:
-  template <class Key>
-  void Build(std::size_t count, Key&& key) {
+  // Over the items below `count` that are live now: the others can never be asked for again.
+  template <class Live, class Key>
+  void Build(std::size_t count, Live&& live, Key&& key) {
     lo_ = std::numeric_limits<double>::infinity();
     double hi = -lo_;
+    std::size_t held = 0;
     for (std::size_t i = 0; i < count; ++i) {
+      if (!live(i)) continue;
       const double k = key(i);
       lo_ = std::min(lo_, k);
       hi = std::max(hi, k);
+      ++held;
     }
-    buckets_ = std::max<std::size_t>(1, count / 4);
-    width_ = count > 0 && hi > lo_ ? (hi - lo_) / static_cast<double>(buckets_) : 1.0;
+    buckets_ = std::max<std::size_t>(1, held / 4);
+    width_ = held > 0 && hi > lo_ ? (hi - lo_) / static_cast<double>(buckets_) : 1.0;
     start_.assign(buckets_ + 1, 0);
     bucket_.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
+      if (!live(i)) continue;
       bucket_[i] = static_cast<std::uint32_t>(BucketOf(key(i)));
       ++start_[bucket_[i] + 1];
     }
     for (std::size_t b = 0; b < buckets_; ++b) start_[b + 1] += start_[b];
-    items_.resize(count);
+    items_.resize(held);
     fill_.assign(start_.begin(), start_.end() - 1);
-    for (std::size_t i = 0; i < count; ++i) items_[fill_[bucket_[i]]++] = static_cast<std::uint32_t>(i);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (live(i)) items_[fill_[bucket_[i]]++] = static_cast<std::uint32_t>(i);
+    }
     first_ = 0;
   }
   // The smallest live key, or false when nothing is live.
@@ -1514,14 +1521,28 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
   ShrinkingMin& byY = scratch.byY;
   auto xOf = [&](std::size_t i) { return endOf(i).x; };
   auto yOf = [&](std::size_t i) { return endOf(i).y; };
-  byX.Build(ends, xOf);
-  byY.Build(ends, yOf);
+  // The first outline's corner and start vertex are found by one pass over the ends; the sorted ends are
+  // built after it, over the ends still live then: a morning's giant outline takes nearly every edge
+  // with it, and dead ends never come back.
+  bool sorted = false;
   // LowerLeftCorner and StartVertex on the live edges: the nearest end to the corner among those within
   // the tolerance of its x; on equal distance the first in edge order, st before ed.
   auto placeStart = [&] {
     corner = TAcadPoint{};
     double x = 0.0, y = 0.0;
-    if (byX.Min(live, xOf, x) && byY.Min(live, yOf, y)) {
+    bool any = false;
+    if (sorted) {
+      any = byX.Min(live, xOf, x) && byY.Min(live, yOf, y);
+    } else {
+      // The smallest of numbers, which the ends' coordinates all are, whatever order they come in.
+      for (std::size_t item = 0; item < ends; ++item) {
+        if (!live(item)) continue;
+        x = any ? std::min(x, xOf(item)) : xOf(item);
+        y = any ? std::min(y, yOf(item)) : yOf(item);
+        any = true;
+      }
+    }
+    if (any) {
       corner.x = x;
       corner.y = y;
     }
@@ -1529,14 +1550,22 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
     startVertex = corner;
     double best = std::numeric_limits<double>::infinity();
     std::size_t bestItem = ends;
-    byX.ForBelow(corner.x + 2.0 * kCoincidence, live, xOf, [&](std::size_t item, double key) {
+    // The nearest wins, then the first: the same end whatever order the candidates come in.
+    auto consider = [&](std::size_t item, double key) {
       if (!(std::fabs(key - corner.x) < kCoincidence)) return;
       const double d = Distance2D(WholePoint(endOf(item)), corner);
       if (d < best || (d == best && item < bestItem)) {
         best = d;
         bestItem = item;
       }
-    });
+    };
+    if (sorted) {
+      byX.ForBelow(corner.x + 2.0 * kCoincidence, live, xOf, consider);
+    } else {
+      for (std::size_t item = 0; item < ends; ++item) {
+        if (live(item)) consider(item, xOf(item));
+      }
+    }
     if (bestItem < ends) startVertex = WholePoint(endOf(bestItem));
   };
   // The inside test looks at every live edge while that has cost less than a grid of the ends would;
@@ -1559,6 +1588,11 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
     if (sink.cancelled && sink.cancelled()) {
       result.cancelled = true;
       break;
+    }
+    if (!sorted && result.outlines > 0) {
+      byX.Build(ends, live, xOf);
+      byY.Build(ends, live, yOf);
+      sorted = true;
     }
     placeStart();
     if (!TraceWith(false, &edges, true, true)) {
