@@ -77,8 +77,15 @@ class PointIndex {
         f(slots_[s].item, slots_[t].item);
       }
     };
+    // A border point's coordinates are read from its line, a miss where the slots are in bucket order:
+    // asked for kAhead slots before.
+    constexpr std::uint32_t kAhead = 16;
+    const auto slotCount = static_cast<std::uint32_t>(slots_.size());
     for (std::size_t b = 0; b + 1 < start_.size(); ++b) {
       for (std::uint32_t s = start_[b]; s < start_[b + 1]; ++s) {
+        if (s + kAhead < slotCount && slots_[s + kAhead].border) {
+          PrefetchHint(&lines[static_cast<std::size_t>(slots_[s + kAhead].item >> 1)]);
+        }
         for (std::uint32_t t = s + 1; t < start_[b + 1]; ++t) twins(s, t);
         if (!slots_[s].border) continue;
         const int item = slots_[s].item;
