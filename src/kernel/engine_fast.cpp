@@ -280,62 +280,82 @@ class SoupPoints {
     flat_.clear();
     flatOf_.resize(2 * m);
     liftOf_.resize(2 * m);
-    heights_.resize(2 * m);
-    lifts_ = 0;
+    liftZ_.clear();
+    // The table of flat points is wanted here only; it starts at a quarter of the ends (a corner is an end
+    // of eight reference lines) and doubles when half full.
     std::size_t slots = 16;
-    while (slots < 4 * m) slots *= 2;  // at most half full
-    flatTable_.assign(slots, -1);
-    liftTable_.assign(slots, -1);
-    liftEnd_.clear();
-    auto endOf = [&](std::size_t e) -> const TAcadPoint& { return (e & 1) != 0 ? reference[e >> 1].ed : reference[e >> 1].st; };
+    while (slots < m / 2) slots *= 2;
+    std::vector<int> flatTable(slots, -1);
+    auto place = [&](std::size_t d) {
+      std::uint64_t x = 0, y = 0;
+      PlanBits(flat_[d], x, y);
+      std::size_t s = HashBits(x, y) & (slots - 1);
+      while (flatTable[s] >= 0) s = (s + 1) & (slots - 1);
+      flatTable[s] = static_cast<int>(d);
+    };
+    auto flatNumber = [&](const TAcadPoint& p, bool add) {
+      std::uint64_t x = 0, y = 0;
+      PlanBits(p, x, y);
+      for (std::size_t s = HashBits(x, y) & (slots - 1);; s = (s + 1) & (slots - 1)) {
+        const int d = flatTable[s];
+        if (d < 0) {
+          if (!add) return -1;
+          flat_.push_back({p.x, p.y, 0.0});
+          if (2 * flat_.size() > slots) {
+            slots *= 2;
+            flatTable.assign(slots, -1);
+            for (std::size_t k = 0; k < flat_.size(); ++k) place(k);
+          } else {
+            flatTable[s] = static_cast<int>(flat_.size() - 1);
+          }
+          return static_cast<int>(flat_.size() - 1);
+        }
+        const TAcadPoint& q = flat_[static_cast<std::size_t>(d)];
+        if (q.x == p.x && q.y == p.y) return d;
+      }
+    };
+    // The points in space over one flat point (mostly a corner and the top of its wall), chained.
+    std::vector<int> firstLift, nextLift;
     for (std::size_t e = 0; e < 2 * m; ++e) {
-      const TAcadPoint& p = endOf(e);
+      const TAcadPoint& p = (e & 1) != 0 ? reference[e >> 1].ed : reference[e >> 1].st;
       // Values that equal nothing, themselves included, are left to the look-up of every end.
       if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return;
-      flatOf_[e] = FlatNumber(p, true);
-      heights_[e] = p.z;
-      std::uint64_t x = 0, y = 0, z = 0;
-      PlanBits(p, x, y);
-      const double pz = p.z + 0.0;
-      std::memcpy(&z, &pz, sizeof z);
-      std::size_t s = HashBits(HashBits(x, y), z) & (slots - 1);
-      for (;; s = (s + 1) & (slots - 1)) {
-        const int u = liftTable_[s];
-        if (u < 0) {
-          liftTable_[s] = static_cast<int>(lifts_);
-          liftEnd_.push_back(e);
-          liftOf_[e] = static_cast<int>(lifts_++);
-          break;
-        }
-        const TAcadPoint& q = endOf(liftEnd_[static_cast<std::size_t>(u)]);
-        if (q.x == p.x && q.y == p.y && q.z == p.z) {
-          liftOf_[e] = u;
-          break;
-        }
+      const int f = flatNumber(p, true);
+      flatOf_[e] = f;
+      if (firstLift.size() < flat_.size()) firstLift.resize(flat_.size(), -1);
+      int u = firstLift[static_cast<std::size_t>(f)];
+      while (u >= 0 && !(liftZ_[static_cast<std::size_t>(u)] == p.z)) u = nextLift[static_cast<std::size_t>(u)];
+      if (u < 0) {
+        u = static_cast<int>(liftZ_.size());
+        liftZ_.push_back(p.z);
+        nextLift.push_back(firstLift[static_cast<std::size_t>(f)]);
+        firstLift[static_cast<std::size_t>(f)] = u;
       }
+      liftOf_[e] = u;
     }
     leftOf_.resize(2 * left.size());
     for (std::size_t e = 0; e < leftOf_.size(); ++e) {
       const PlanPoint& p = (e & 1) != 0 ? left[e >> 1].ed : left[e >> 1].st;
-      leftOf_[e] = FlatNumber(AsPoint(p), false);
+      leftOf_[e] = flatNumber(AsPoint(p), false);
       if (leftOf_[e] < 0) return;  // not a flat point: merging takes only existing ends, so never
     }
     usable_ = true;
   }
-  // The reference lines' heights are still those built for (the caller compares their plan positions).
-  bool HeightsAre(const LineList& reference) const {
-    if (heights_.size() != 2 * reference.size()) return false;
+  // The ends taken for one point in space still stand at one height (the caller compares the plan
+  // positions): then they still cast one shadow. Lines that could not be numbered so are looked up end
+  // by end until their plan changes.
+  bool HeightsFit(const LineList& reference) const {
+    if (!usable_) return true;
+    if (liftOf_.size() != 2 * reference.size()) return false;
+    auto same = [&](double z, int u) { return std::memcmp(&z, &liftZ_[static_cast<std::size_t>(u)], sizeof z) == 0; };
     for (std::size_t i = 0; i < reference.size(); ++i) {
-      if (std::memcmp(&heights_[2 * i], &reference[i].st.z, sizeof(double)) != 0 ||
-          std::memcmp(&heights_[2 * i + 1], &reference[i].ed.z, sizeof(double)) != 0) {
-        return false;
-      }
+      if (!same(reference[i].st.z, liftOf_[2 * i]) || !same(reference[i].ed.z, liftOf_[2 * i + 1])) return false;
     }
     return true;
   }
   // Numbers the ends of `soup`, the leftovers followed by the three cast lines of each reference line as
-  // ForEachCastLine gives them: (s, e), (s, st), (e, ed) for shadows s, e of ends st, ed. False, with
-  // nothing numbered, where the soup is not of that shape or a shadow equals nothing.
+  // ForEachCastLine gives them: (s, e), (s, st), (e, ed) for shadows s, e of ends st, ed. False where
+  // the soup is not of that shape or a shadow equals nothing: its ends are then looked up one by one.
   bool Number(const PlanEdges& soup, std::size_t leftCount, DistinctEnds& ends) {
     const std::size_t m = flatOf_.size() / 2;
     if (!usable_ || leftOf_.size() != 2 * leftCount || soup.size() != leftCount + 3 * m) return false;
@@ -343,7 +363,7 @@ class SoupPoints {
     // Distinct values in order: point d gets number d.
     for (const TAcadPoint& p : flat_) ends.Intern(p);
     for (std::size_t e = 0; e < leftOf_.size(); ++e) ends.SetEnd(e, leftOf_[e]);
-    shadowPoint_.assign(lifts_, -1);
+    shadowPoint_.assign(liftZ_.size(), -1);
     auto shadowNumber = [&](std::size_t end, const PlanPoint& p) {
       int& d = shadowPoint_[static_cast<std::size_t>(liftOf_[end])];
       if (d < 0) d = p.x == p.x && p.y == p.y ? ends.Intern(p) : -2;
@@ -367,33 +387,12 @@ class SoupPoints {
   }
 
  private:
-  // The number of the flat point at p's plan position, added if `add`; -1 if missing.
-  int FlatNumber(const TAcadPoint& p, bool add) {
-    std::uint64_t x = 0, y = 0;
-    PlanBits(p, x, y);
-    const std::size_t mask = flatTable_.size() - 1;
-    for (std::size_t s = HashBits(x, y) & mask;; s = (s + 1) & mask) {
-      const int d = flatTable_[s];
-      if (d < 0) {
-        if (!add) return -1;
-        flatTable_[s] = static_cast<int>(flat_.size());
-        flat_.push_back({p.x, p.y, 0.0});
-        return flatTable_[s];
-      }
-      const TAcadPoint& q = flat_[static_cast<std::size_t>(d)];
-      if (q.x == p.x && q.y == p.y) return d;
-    }
-  }
-
-  LargeVector<TAcadPoint> flat_;   // the distinct plan positions of the reference lines' ends
-  LargeVector<int> flatTable_, liftTable_;
-  LargeVector<int> flatOf_;        // per reference end, its flat point
-  LargeVector<int> liftOf_;        // per reference end, its distinct point in space
-  std::vector<std::size_t> liftEnd_;  // per point in space, the first end there
-  std::size_t lifts_ = 0;
-  LargeVector<double> heights_;    // per reference end
-  LargeVector<int> leftOf_;        // per end of the leftovers, its flat point
-  LargeVector<int> shadowPoint_;   // per point in space, the soup's point of its shadow
+  std::vector<TAcadPoint> flat_;  // the distinct plan positions of the reference lines' ends
+  std::vector<int> flatOf_;       // per reference end, its flat point
+  std::vector<int> liftOf_;       // per reference end, its distinct point in space
+  std::vector<double> liftZ_;     // per point in space, its height
+  std::vector<int> leftOf_;       // per end of the leftovers, its flat point
+  std::vector<int> shadowPoint_;  // per point in space, the soup's point of its shadow
   bool usable_ = false;
 };
 
@@ -1127,7 +1126,7 @@ void ShadowEngine::MergedShadowLinesFast(const LineList& ReferenceLines, double 
     scratch.flatsLeft.assign(before.begin(), before.end());
     MergeCollinearLines(scratch.flatsLeft, scratch, nullptr);
   }
-  if (!same || !scratch.soupPoints.HeightsAre(ReferenceLines)) scratch.soupPoints.Build(ReferenceLines, scratch.flatsLeft);
+  if (!same || !scratch.soupPoints.HeightsFit(ReferenceLines)) scratch.soupPoints.Build(ReferenceLines, scratch.flatsLeft);
   const PlanEdges& left = scratch.flatsLeft;
   PlanEdges& soup = scratch.soup;
   soup.clear();
