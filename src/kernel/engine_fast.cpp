@@ -1038,8 +1038,10 @@ void MergeCollinearLines(Lines& lines, FastScratch& scratch, ProgressHook* progr
     // corner): those lines are looked at directly first. Line k is a candidate exactly when one of its ends
     // stands on a point on c now, and its first such end is the one the runs would give first.
     if (c + 1 >= firstPartner) {
+      const bool bare = *other < 0;  // mostly: no points on c but its own
       auto pointOnC = [&](int d) {
         if (d == startPoint || d == endPoint) return true;
+        if (bare) return false;
         for (const int* p = other; *p >= 0; ++p) {
           if (*p == d) return true;
         }
