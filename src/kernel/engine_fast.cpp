@@ -1470,6 +1470,20 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
   for (std::size_t f = 0; f < unsureList.size(); ++f) unsureList[f] = static_cast<int>(f);
   LargeVector<int>& removed = scratch.removed;
   removed.clear();
+  // The look-ups at both ends of the edges of a list, asked for ahead in two steps (PointIndex::CountHint):
+  // a noon's hundreds of small outlines make a look-up for nearly every end of the set.
+  auto askAhead = [&](const LargeVector<int>& list, std::size_t j) {
+    if (j + 8 < list.size()) {
+      const PlanEdge& e = edges.first[static_cast<std::size_t>(list[j + 8])];
+      PrefetchHint(edges.index.CountHint(e.st));
+      PrefetchHint(edges.index.CountHint(e.ed));
+    }
+    if (j + 4 < list.size()) {
+      const PlanEdge& e = edges.first[static_cast<std::size_t>(list[j + 4])];
+      PrefetchHint(edges.index.SlotsHint(e.st));
+      PrefetchHint(edges.index.SlotsHint(e.ed));
+    }
+  };
   auto markNeighbours = [&] {
     if (removed.size() > edges.alive) {
       // Cheaper to look at every edge left than at the neighbours of so many.
@@ -1482,8 +1496,9 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
       removed.clear();
       return;
     }
-    for (int f : removed) {
-      const PlanEdge& r = edges.first[static_cast<std::size_t>(f)];
+    for (std::size_t j = 0; j < removed.size(); ++j) {
+      askAhead(removed, j);
+      const PlanEdge& r = edges.first[static_cast<std::size_t>(removed[j])];
       for (const PlanPoint* p : {&r.st, &r.ed}) {
         edges.index.ForNear(*p, [&](int item) {
           const std::size_t g = static_cast<std::size_t>(item >> 1);
@@ -1661,7 +1676,9 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
       before = edges.alive;
       checking.swap(unsureList);
       unsureList.clear();
-      for (int f : checking) {
+      for (std::size_t j = 0; j < checking.size(); ++j) {
+        askAhead(checking, j);
+        const int f = checking[j];
         const std::size_t g = static_cast<std::size_t>(f);
         if (edges.pos[g] < 0) continue;
         unsure[g] = 0;
