@@ -435,18 +435,12 @@ TimeOutlines ShadowEngine::TraceTimeOutlines(const LineList& ReferenceLines, con
   if (path == EnginePath::Fast) {
     double theta = 0.0, ratio = 1.0;
     ShadowAt(sun, T, theta, ratio);
-    MergedShadowLinesFast(ReferenceLines, theta, ratio, h);
-  } else {
-    BuildShadowLines(ReferenceLines, sun, T, h);
-    MergeCollinear();
+    return TraceTimeOutlinesFast(ReferenceLines, theta, ratio, h, T, sink);
   }
+  BuildShadowLines(ReferenceLines, sun, T, h);
+  MergeCollinear();
   span = MaxSpan() * 1000.0;
   OutlineEdges.clear();
-  if (path == EnginePath::Fast) {
-    SplitIntoEdgeSet();
-    RemoveDuplicateEdgesIntoSet();
-    return OutlineLoopFast(T, sink);
-  }
   SplitAtCrossings();
   RemoveDuplicateEdges();
   return OutlineLoop(T, sink);

@@ -158,6 +158,10 @@ class ShadowEngine {
   // The outline loop of the pipeline. The fast one keeps one index over the edge set for the whole time,
   // as the steps only ever remove edges from it; it starts from the set RemoveDuplicateEdgesIntoSet leaves.
   TimeOutlines OutlineLoop(double T, const OutlineSink& sink);
+  // TraceTimeOutlines on the fast path. Each step's working arrays are given back as soon as the step is
+  // done, to a cache of blocks the later steps and times take theirs from.
+  TimeOutlines TraceTimeOutlinesFast(const LineList& ReferenceLines, double theta, double ratio, double h, double T,
+                                     const OutlineSink& sink);
   TimeOutlines OutlineLoopFast(double T, const OutlineSink& sink);
   // SplitAtCrossings and RemoveDuplicateEdges for the fast outline loop: the split writes the plan ends of
   // its pieces straight into the loop's edge set, and the duplicates are removed there, so that the one

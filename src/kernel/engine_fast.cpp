@@ -99,6 +99,8 @@ class CandidateSet {
     items_.push_back(item);
   }
   const std::vector<int>& Items() const { return items_; }
+  // Old stamps stay below the rounds to come however the stamps are given back.
+  void GiveBack() { GiveBackBlock(stamp_); }
 
  private:
   LargeVector<std::size_t> stamp_;
@@ -188,6 +190,10 @@ class DistinctEnds {
     movedLive_.assign(points_.size(), 0);
   }
   const LargeVector<TAcadPoint>& Points() const { return points_; }
+  void GiveBack() {
+    GiveBackBlock(points_), GiveBackBlock(table_), GiveBackBlock(endPoint_), GiveBackBlock(start_);
+    GiveBackBlock(ends_), GiveBackBlock(live_), GiveBackBlock(movedLive_);
+  }
   int EndPoint(std::size_t end) const { return endPoint_[end]; }
   // Moves a line end onto a point; its old point keeps a stale entry that EndPoint tells apart.
   void MoveEnd(std::size_t end, int point) {
@@ -409,6 +415,7 @@ class PointsOnPairs {
     used_ = 0;
     points_.assign(1, -1);  // the list of no points, shared
   }
+  void GiveBack() { GiveBackBlock(slots_), GiveBackBlock(old_); }
   // The points for a and b (numbers below 2^31) ending in -1, gathered by find(list) the first time, which
   // appends them to `list`. Valid until the next call.
   template <class F>
@@ -467,6 +474,7 @@ class PointMemo {
     used_ = 0;
     slots_.assign(points / 2 + 16, 0);
   }
+  void GiveBack() { GiveBackBlock(slots_), GiveBackBlock(old_); }
   // The answer for end `end` (edge end >> 1, st for an even number) of `edges`. End numbers stay below
   // 2^31 - 1 (a set of a billion edges would not fit in memory).
   template <class F>
@@ -590,6 +598,7 @@ class ShrinkingMin {
     }
     first_ = 0;
   }
+  void GiveBack() { GiveBackBlock(start_), GiveBackBlock(fill_), GiveBackBlock(bucket_), GiveBackBlock(items_); }
   // The smallest live key, or false when nothing is live.
   template <class Live, class Key>
   bool Min(Live&& live, Key&& keyOf, double& key) {
@@ -832,6 +841,8 @@ struct SplitHit {
 };
 
 struct FastScratch {
+  // First, so that it outlives every array below: the blocks they give back while it is in use.
+  large_pages::BlockCache blocks;
   PlanEdges soup;  // the shadow lines before the merge
   // The flat lines of the last call as given, and what they leave merged among themselves.
   PlanEdges flatsBefore, flatsLeft;
@@ -1690,6 +1701,46 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
     if (edges.alive < 3) break;
   }
   edges.LiveEdgesInto(OutlineEdges);
+  return result;
+}
+
+namespace {
+
+template <class... Lists>
+void GiveBackBlocks(Lists&... lists) {
+  (GiveBackBlock(lists), ...);
+}
+
+}  // namespace
+
+TimeOutlines ShadowEngine::TraceTimeOutlinesFast(const LineList& ReferenceLines, double theta, double ratio, double h,
+                                                 double T, const OutlineSink& sink) {
+  FastScratch& s = scratch_.Get();
+  const large_pages::UseCache use(s.blocks);
+  MergedShadowLinesFast(ReferenceLines, theta, ratio, h);
+  // The flat lines merged among themselves are kept for the next time; the rest of the merge goes.
+  GiveBackBlocks(s.soup, s.turnedEnds);
+  s.ends.GiveBack();
+  s.onPairs.GiveBack();
+  s.turnedGrid.GiveBack();
+  s.grid.GiveBack();
+  span = MaxSpan() * 1000.0;
+  GiveBackBlocks(s.spanEnds);
+  OutlineEdges.clear();
+  SplitIntoEdgeSet();
+  GiveBackBlocks(s.extended, s.framed, s.waiting, s.waitingNext, s.waitHead, s.waitTail, WorkLines);
+  s.candidates.GiveBack();
+  s.grid.GiveBack();
+  RemoveDuplicateEdgesIntoSet();
+  const TimeOutlines result = OutlineLoopFast(T, sink);
+  GiveBackBlocks(s.unsureList, s.removed, s.checking, s.alive, s.near);
+  s.edges.GiveBack();
+  s.byX.GiveBack();
+  s.byY.GiveBack();
+  s.endGrid.GiveBack();
+  s.memo.GiveBack();
+  s.candidates.GiveBack();
+  s.index.GiveBack();
   return result;
 }
 

@@ -53,6 +53,10 @@ inline TLineEnt WholeEdge(const PlanEdge& e) {
 // unrelated cells may come along, so callers test coincidence themselves.
 class PointIndex {
  public:
+  void GiveBack() {
+    GiveBackBlock(start_), GiveBackBlock(slots_), GiveBackBlock(bucketOf_), GiveBackBlock(tagOf_);
+    GiveBackBlock(nearBorder_);
+  }
   // `Lines` is a LineList or PlanEdges.
   template <class Lines>
   void Build(const Lines& lines);
@@ -173,6 +177,9 @@ struct ShrinkingEdgeSet {
   }
   // The live edges, in order, as whole edges at height 0 into `edges`, which becomes the current list.
   void LiveEdgesInto(LineList& edges);
+  void GiveBack() {
+    GiveBackBlock(first), GiveBackBlock(pos), GiveBackBlock(from), index.GiveBack();
+  }
 
   PlanEdges first;  // the plan ends suffice; whole edges are read from the current list
   PointIndex index;
@@ -186,6 +193,7 @@ struct ShrinkingEdgeSet {
 class EndGrid {
  public:
   void Build(const PlanEdges& lines);
+  void GiveBack() { GiveBackBlock(start_), GiveBackBlock(cellOf_), GiveBackBlock(items_); }
   // Calls f(item) for every end in the cells the rectangle touches (and so some ends outside it).
   template <class F>
   void VisitBox(double xmin, double ymin, double xmax, double ymax, F&& f) const {
@@ -216,6 +224,7 @@ class EndGrid {
 // is a segment (or a point) thickened by a margin; queries walk the cells a thickened segment passes.
 class SegmentGrid {
  public:
+  void GiveBack() { GiveBackBlock(head_), GiveBackBlock(nodes_), GiveBackBlock(packedStart_), GiveBackBlock(packed_); }
   // Cells of about `cellHint` over the rectangle, enlarged so that the grid stays near `items` cells.
   void Reset(double xmin, double ymin, double xmax, double ymax, double cellHint, std::size_t items);
   // The same with cells of about `width` by `height`, enlarged in both directions alike.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -26,6 +27,48 @@ inline std::size_t Rounded(std::size_t bytes) { return (bytes + kLargePage - 1) 
 void* Allocate(std::size_t bytes);
 // Gives back a block of Allocate(bytes).
 void Free(void* p, std::size_t bytes) noexcept;
+
+// Blocks given back while a BlockCache is in use on the thread (UseCache) are kept in it, and later blocks
+// are cut from them: a run whose steps each take tens of megabytes for a while then touches fresh memory
+// only up to the largest step, not the sum of them all (on a virtual machine the first touch of a page
+// costs many times its later use). Everything kept goes back to the system when the cache is destroyed.
+// Blocks cut from a cache are ordinary blocks: they may be freed anywhere, with or without a cache.
+class BlockCache {
+ public:
+  BlockCache() = default;
+  BlockCache(const BlockCache&) = delete;
+  BlockCache& operator=(const BlockCache&) = delete;
+  ~BlockCache();
+
+  // Bytes kept, in whole large pages.
+  std::size_t Kept() const;
+
+ private:
+  friend void* Allocate(std::size_t bytes);
+  friend void Free(void* p, std::size_t bytes) noexcept;
+  // A block of `bytes` (whole large pages) cut from the smallest range that holds it; null if none does.
+  void* Take(std::size_t bytes);
+  // Keeps the block, joined to the ranges either side of it; false if it could not be kept.
+  bool Keep(void* p, std::size_t bytes) noexcept;
+
+  struct Range {
+    std::uintptr_t start = 0;
+    std::size_t bytes = 0;
+  };
+  std::vector<Range> ranges_;  // free ranges in address order, never touching each other
+};
+
+// Makes `cache` the thread's cache for as long as it lives; the one before comes back after it.
+class UseCache {
+ public:
+  explicit UseCache(BlockCache& cache);
+  UseCache(const UseCache&) = delete;
+  UseCache& operator=(const UseCache&) = delete;
+  ~UseCache();
+
+ private:
+  BlockCache* previous_;
+};
 
 }  // namespace large_pages
 
@@ -63,5 +106,13 @@ class LargePageAllocator {
 
 template <class T>
 using LargeVector = std::vector<T, LargePageAllocator<T>>;
+
+// Empties v and gives its block back (to the cache in use) if it is a mapped one. A smaller block stays
+// with v: the heap would give it back to the system and fault it in afresh when it is next needed.
+template <class T>
+void GiveBackBlock(LargeVector<T>& v) {
+  if (v.capacity() * sizeof(T) >= large_pages::kMappedFrom) LargeVector<T>().swap(v);
+  v.clear();
+}
 
 }  // namespace tovi
