@@ -1481,18 +1481,36 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
   for (std::size_t f = 0; f < unsureList.size(); ++f) unsureList[f] = static_cast<int>(f);
   LargeVector<int>& removed = scratch.removed;
   removed.clear();
-  // The look-ups at both ends of the edges of a list, asked for ahead in two steps (PointIndex::CountHint):
-  // a noon's hundreds of small outlines make a look-up for nearly every end of the set.
-  auto askAhead = [&](const LargeVector<int>& list, std::size_t j) {
+  // The look-ups at both ends of the edges of a list, asked for ahead in two steps (PointIndex::OwnBucket):
+  // a noon's hundreds of small outlines make a look-up for nearly every end of the set. The buckets found
+  // at the first step are kept for the second; edges already gone are left out where the list holds them.
+  constexpr std::size_t kNoBucket = ~std::size_t{0};
+  std::size_t aheadBuckets[16][2];
+  auto bucketsOf = [&](const LargeVector<int>& list, std::size_t at, bool liveOnly, std::size_t* out) {
+    const std::size_t f = static_cast<std::size_t>(list[at]);
+    if (liveOnly && edges.pos[f] < 0) {
+      out[0] = kNoBucket;
+      return;
+    }
+    out[0] = edges.index.OwnBucket(edges.first[f].st);
+    out[1] = edges.index.OwnBucket(edges.first[f].ed);
+  };
+  auto askAhead = [&](const LargeVector<int>& list, std::size_t j, bool liveOnly) {
     if (j + 8 < list.size()) {
-      const PlanEdge& e = edges.first[static_cast<std::size_t>(list[j + 8])];
-      PrefetchHint(edges.index.CountHint(e.st));
-      PrefetchHint(edges.index.CountHint(e.ed));
+      std::size_t* b = aheadBuckets[(j + 8) & 15];
+      bucketsOf(list, j + 8, liveOnly, b);
+      if (b[0] != kNoBucket) {
+        PrefetchHint(edges.index.CountAt(b[0]));
+        PrefetchHint(edges.index.CountAt(b[1]));
+      }
     }
     if (j + 4 < list.size()) {
-      const PlanEdge& e = edges.first[static_cast<std::size_t>(list[j + 4])];
-      PrefetchHint(edges.index.SlotsHint(e.st));
-      PrefetchHint(edges.index.SlotsHint(e.ed));
+      std::size_t* b = aheadBuckets[(j + 4) & 15];
+      if (j < 4) bucketsOf(list, j + 4, liveOnly, b);  // not asked for at the first step
+      if (b[0] != kNoBucket) {
+        PrefetchHint(edges.index.SlotsAt(b[0]));
+        PrefetchHint(edges.index.SlotsAt(b[1]));
+      }
     }
   };
   auto markNeighbours = [&] {
@@ -1508,7 +1526,7 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
       return;
     }
     for (std::size_t j = 0; j < removed.size(); ++j) {
-      askAhead(removed, j);
+      askAhead(removed, j, false);
       const PlanEdge& r = edges.first[static_cast<std::size_t>(removed[j])];
       for (const PlanPoint* p : {&r.st, &r.ed}) {
         edges.index.ForNear(*p, [&](int item) {
@@ -1688,7 +1706,7 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
       checking.swap(unsureList);
       unsureList.clear();
       for (std::size_t j = 0; j < checking.size(); ++j) {
-        askAhead(checking, j);
+        askAhead(checking, j, true);
         const int f = checking[j];
         const std::size_t g = static_cast<std::size_t>(f);
         if (edges.pos[g] < 0) continue;

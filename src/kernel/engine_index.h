@@ -67,17 +67,15 @@ class PointIndex {
   void ForNear(const P& p, F&& f) const {
     ForNearSlots(p, [&](std::uint32_t i) { f(slots_[i].item); });
   }
-  // Hints for a ForNear(p) some look-ups on: first where the count of p's own cell's bucket lies, then,
-  // once that has had time to arrive, where its slots start. The buckets are spread by a hash, so a run
-  // of look-ups would otherwise wait for two misses each. Nothing here decides anything.
+  // Hints for a ForNear(p) some look-ups on: p's own cell's bucket, then where its count lies, then, once
+  // that has had time to arrive, where its slots start. The buckets are spread by a hash, so a run of
+  // look-ups would otherwise wait for two misses each. Nothing here decides anything.
   template <class P>
-  const void* CountHint(const P& p) const {
-    return start_.data() + Bucket(CellOf(p.x), CellOf(p.y));
+  std::size_t OwnBucket(const P& p) const {
+    return Bucket(CellOf(p.x), CellOf(p.y));
   }
-  template <class P>
-  const void* SlotsHint(const P& p) const {
-    return slots_.data() + (slots_.empty() ? 0 : start_[Bucket(CellOf(p.x), CellOf(p.y))]);
-  }
+  const void* CountAt(std::size_t bucket) const { return start_.data() + bucket; }
+  const void* SlotsAt(std::size_t bucket) const { return slots_.data() + (slots_.empty() ? 0 : start_[bucket]); }
   // Calls f(a, b) at least once for every two points of different lines that may coincide and whose
   // lines' other ends may coincide as well (and for a few more); `lines` are those of the last Build. The
   // points are taken cell by cell, so only points near a cell border look anything up elsewhere, and the
