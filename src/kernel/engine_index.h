@@ -22,8 +22,10 @@ namespace tovi {
 inline void PrefetchHint(const void* p) {
 #if defined(__GNUC__) && defined(__x86_64__)
   asm volatile("prefetcht0 (%0)" : : "r"(p));
-#else
+#elif defined(__GNUC__)
   __builtin_prefetch(p);
+#else
+  (void)p;  // only speed is lost
 #endif
 }
 
