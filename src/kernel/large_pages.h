@@ -1,9 +1,12 @@
 // An allocator for the big working arrays (line sets and index arrays of a district run to tens of
-// megabytes): blocks of 1 MiB and more are mappings of their own, rounded up to whole 2 MiB pages and
+// megabytes): blocks of 256 KiB and more are mappings of their own, rounded up to whole 2 MiB pages and
 // aligned to them, which the system is asked to back with large pages. A fresh block is then faulted in
 // 2 MiB at a time instead of 4 KiB (on a virtual machine one small fault can cost a tenth of clearing a
-// whole large page), and the random walks of the indexes miss the address cache less. A block between 1
-// and 2 MiB takes at most twice its size for that. Smaller blocks are plain allocations.
+// whole large page), and the random walks of the indexes miss the address cache less. Smaller blocks are
+// plain allocations. A block below 2 MiB takes up to eight times its size for that, which pays where a
+// BlockCache is in use: the blocks an engine's steps give back are cut again for the next steps, and
+// arrays that shrink below a megabyte at noon stay in memory already touched instead of going to the heap,
+// which hands such blocks back to the system and faults them in afresh the next time they are needed.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +21,7 @@ namespace large_pages {
 
 inline constexpr std::size_t kLargePage = std::size_t{1} << 21;
 // Blocks from this size on are mapped (Allocate).
-inline constexpr std::size_t kMappedFrom = kLargePage / 2;
+inline constexpr std::size_t kMappedFrom = kLargePage / 8;
 
 // Rounded up to whole large pages: the advice covers the block to its last byte.
 inline std::size_t Rounded(std::size_t bytes) { return (bytes + kLargePage - 1) & ~(kLargePage - 1); }
