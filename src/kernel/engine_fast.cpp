@@ -127,6 +127,67 @@ inline Offset OffsetClass(const E& c, double L, const P& p, double rounding) {
   return cross < kCollinearOffset * L - slack ? Offset::Near : Offset::Unsure;
 }
 
+// Plan positions numbered in the order first given, exactly equal coordinates sharing one number.
+class PlanPointTable {
+ public:
+  // For about `lines` lines' ends. A soup holds each point several times over, so the table starts at a
+  // quarter of the ends and doubles when half full: small enough to stay in the cache, where a table sized
+  // for every end would miss it at nearly every look-up.
+  void Reset(std::size_t lines) {
+    points_.clear();
+    std::size_t slots = 16;
+    while (slots < lines / 2) slots *= 2;
+    table_.assign(slots, -1);
+  }
+  // The number of the point at p, a new one if none is there yet.
+  template <class P>
+  int Intern(const P& p) {
+    std::size_t s = Slot(p);
+    for (; table_[s] >= 0; s = (s + 1) & (table_.size() - 1)) {
+      if (Same(points_[static_cast<std::size_t>(table_[s])], p)) return table_[s];
+    }
+    const int d = static_cast<int>(points_.size());
+    table_[s] = d;
+    points_.push_back(AsPoint(p));
+    if (2 * points_.size() > table_.size()) Grow();
+    return d;
+  }
+  // The number of the point at p; -1 if there is none.
+  template <class P>
+  int Find(const P& p) const {
+    for (std::size_t s = Slot(p);; s = (s + 1) & (table_.size() - 1)) {
+      const int d = table_[s];
+      if (d < 0 || Same(points_[static_cast<std::size_t>(d)], p)) return d;
+    }
+  }
+  const LargeVector<TAcadPoint>& Points() const { return points_; }
+  void GiveBack() { GiveBackBlock(points_), GiveBackBlock(table_); }
+  template <class P>
+  static bool Same(const TAcadPoint& a, const P& b) {
+    return a.x == b.x && a.y == b.y;
+  }
+
+ private:
+  template <class P>
+  std::size_t Slot(const P& p) const {
+    std::uint64_t x = 0, y = 0;
+    PlanBits(p, x, y);
+    return static_cast<std::size_t>(HashBits(x, y) & (table_.size() - 1));
+  }
+  // Doubles the table; a point's number is its place in `points_`, which growing leaves as it is.
+  void Grow() {
+    table_.assign(2 * table_.size(), -1);
+    for (std::size_t d = 0; d < points_.size(); ++d) {
+      std::size_t s = Slot(points_[d]);
+      while (table_[s] >= 0) s = (s + 1) & (table_.size() - 1);
+      table_[s] = static_cast<int>(d);
+    }
+  }
+
+  LargeVector<TAcadPoint> points_;
+  LargeVector<int> table_;
+};
+
 // The distinct end points of a line set (exactly equal coordinates share one), each listing the line ends
 // standing on it in increasing order. The soup repeats every building corner a couple of dozen times, so
 // a point's geometry is tested once for all of them.
@@ -142,56 +203,43 @@ class DistinctEnds {
       int d = -1;
       for (std::size_t back = 1; back <= kRecentEnds && back <= i; ++back) {
         const int e = endPoint_[i - back];
-        if (Same(points_[static_cast<std::size_t>(e)], p)) {
+        if (PlanPointTable::Same(table_.Points()[static_cast<std::size_t>(e)], p)) {
           d = e;
           break;
         }
       }
-      endPoint_[i] = d >= 0 ? d : Intern(p);
+      endPoint_[i] = d >= 0 ? d : table_.Intern(p);
     }
     Finish();
   }
   // The same numbered by the caller: Begin, then every end's point through Intern and SetEnd, then Finish.
   void Begin(std::size_t lines) {
     endPoint_.resize(2 * lines);
-    points_.clear();
-    // The soup holds each point several times over, so the table starts at a quarter of the ends and
-    // doubles when half full: small enough to stay in the cache, where a table sized for every end would
-    // miss it at nearly every look-up.
-    std::size_t slots = 16;
-    while (slots < lines / 2) slots *= 2;
-    table_.assign(slots, -1);
+    table_.Reset(lines);
   }
   void SetEnd(std::size_t end, int point) { endPoint_[end] = point; }
   // The number of the point at p, a new one if none is there yet.
   template <class P>
   int Intern(const P& p) {
-    std::size_t s = Slot(p);
-    for (; table_[s] >= 0; s = (s + 1) & (table_.size() - 1)) {
-      if (Same(points_[static_cast<std::size_t>(table_[s])], p)) return table_[s];
-    }
-    const int d = static_cast<int>(points_.size());
-    table_[s] = d;
-    points_.push_back(AsPoint(p));
-    if (2 * points_.size() > table_.size()) Grow();
-    return d;
+    return table_.Intern(p);
   }
   void Finish() {
+    const std::size_t points = table_.Points().size();
     // Ends go in in increasing order, so every list comes out sorted.
-    start_.assign(points_.size() + 1, 0);
+    start_.assign(points + 1, 0);
     for (int d : endPoint_) ++start_[static_cast<std::size_t>(d) + 1];
-    for (std::size_t d = 0; d < points_.size(); ++d) start_[d + 1] += start_[d];
+    for (std::size_t d = 0; d < points; ++d) start_[d + 1] += start_[d];
     ends_.resize(endPoint_.size());
     live_.assign(start_.begin(), start_.end() - 1);
     for (std::size_t i = 0; i < endPoint_.size(); ++i) ends_[live_[static_cast<std::size_t>(endPoint_[i])]++] = static_cast<int>(i);
     live_.assign(start_.begin(), start_.end() - 1);
-    if (moved_.size() < points_.size()) moved_.resize(points_.size());
-    for (std::size_t d = 0; d < points_.size(); ++d) moved_[d].clear();
-    movedLive_.assign(points_.size(), 0);
+    if (moved_.size() < points) moved_.resize(points);
+    for (std::size_t d = 0; d < points; ++d) moved_[d].clear();
+    movedLive_.assign(points, 0);
   }
-  const LargeVector<TAcadPoint>& Points() const { return points_; }
+  const LargeVector<TAcadPoint>& Points() const { return table_.Points(); }
   void GiveBack() {
-    GiveBackBlock(points_), GiveBackBlock(table_), GiveBackBlock(endPoint_), GiveBackBlock(start_);
+    table_.GiveBack(), GiveBackBlock(endPoint_), GiveBackBlock(start_);
     GiveBackBlock(ends_), GiveBackBlock(live_), GiveBackBlock(movedLive_);
   }
   int EndPoint(std::size_t end) const { return endPoint_[end]; }
@@ -201,10 +249,7 @@ class DistinctEnds {
   }
   template <class P>
   int Find(const P& p) const {
-    for (std::size_t s = Slot(p);; s = (s + 1) & (table_.size() - 1)) {
-      const int d = table_[s];
-      if (d < 0 || Same(points_[static_cast<std::size_t>(d)], p)) return d;
-    }
+    return table_.Find(p);
   }
 
   // A sorted run of line ends on one point.
@@ -229,10 +274,6 @@ class DistinctEnds {
   }
 
  private:
-  template <class P>
-  static bool Same(const TAcadPoint& a, const P& b) {
-    return a.x == b.x && a.y == b.y;
-  }
   // MoveEnd where the end does move: most calls leave it where it is, so that test stays inline.
   void MoveEndAway(std::size_t end, int point) {
     endPoint_[end] = point;
@@ -244,25 +285,9 @@ class DistinctEnds {
     for (; i > 0 && m[i - 1] > e; --i) m[i] = m[i - 1];
     m[i] = e;
   }
-  template <class P>
-  std::size_t Slot(const P& p) const {
-    std::uint64_t x = 0, y = 0;
-    PlanBits(p, x, y);
-    return static_cast<std::size_t>(HashBits(x, y) & (table_.size() - 1));
-  }
-  // Doubles the table; a point's number is its place in `points_`, which growing leaves as it is.
-  void Grow() {
-    table_.assign(2 * table_.size(), -1);
-    for (std::size_t d = 0; d < points_.size(); ++d) {
-      std::size_t s = Slot(points_[d]);
-      while (table_[s] >= 0) s = (s + 1) & (table_.size() - 1);
-      table_[s] = static_cast<int>(d);
-    }
-  }
   static constexpr std::size_t kRecentEnds = 4;
 
-  LargeVector<TAcadPoint> points_;
-  LargeVector<int> table_;
+  PlanPointTable table_;
   LargeVector<int> endPoint_;
   LargeVector<std::size_t> start_;  // the ends on each point as first found, packed
   LargeVector<int> ends_;
@@ -287,48 +312,18 @@ class SoupPoints {
     flatOf_.resize(2 * m);
     liftOf_.resize(2 * m);
     liftZ_.clear();
-    // The table of flat points is wanted here only; it starts at a quarter of the ends (a corner is an end
-    // of eight reference lines) and doubles when half full.
-    std::size_t slots = 16;
-    while (slots < m / 2) slots *= 2;
-    std::vector<int> flatTable(slots, -1);
-    auto place = [&](std::size_t d) {
-      std::uint64_t x = 0, y = 0;
-      PlanBits(flat_[d], x, y);
-      std::size_t s = HashBits(x, y) & (slots - 1);
-      while (flatTable[s] >= 0) s = (s + 1) & (slots - 1);
-      flatTable[s] = static_cast<int>(d);
-    };
-    auto flatNumber = [&](const TAcadPoint& p, bool add) {
-      std::uint64_t x = 0, y = 0;
-      PlanBits(p, x, y);
-      for (std::size_t s = HashBits(x, y) & (slots - 1);; s = (s + 1) & (slots - 1)) {
-        const int d = flatTable[s];
-        if (d < 0) {
-          if (!add) return -1;
-          flat_.push_back({p.x, p.y, 0.0});
-          if (2 * flat_.size() > slots) {
-            slots *= 2;
-            flatTable.assign(slots, -1);
-            for (std::size_t k = 0; k < flat_.size(); ++k) place(k);
-          } else {
-            flatTable[s] = static_cast<int>(flat_.size() - 1);
-          }
-          return static_cast<int>(flat_.size() - 1);
-        }
-        const TAcadPoint& q = flat_[static_cast<std::size_t>(d)];
-        if (q.x == p.x && q.y == p.y) return d;
-      }
-    };
+    // The table of flat points is wanted here only (a corner is an end of eight reference lines).
+    PlanPointTable flats;
+    flats.Reset(m);
     // The points in space over one flat point (mostly a corner and the top of its wall), chained.
     std::vector<int> firstLift, nextLift;
     for (std::size_t e = 0; e < 2 * m; ++e) {
       const TAcadPoint& p = (e & 1) != 0 ? reference[e >> 1].ed : reference[e >> 1].st;
       // Values that equal nothing, themselves included, are left to the look-up of every end.
       if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return;
-      const int f = flatNumber(p, true);
+      const int f = flats.Intern(PlanPoint{p.x, p.y});
       flatOf_[e] = f;
-      if (firstLift.size() < flat_.size()) firstLift.resize(flat_.size(), -1);
+      if (firstLift.size() < flats.Points().size()) firstLift.resize(flats.Points().size(), -1);
       int u = firstLift[static_cast<std::size_t>(f)];
       while (u >= 0 && !(liftZ_[static_cast<std::size_t>(u)] == p.z)) u = nextLift[static_cast<std::size_t>(u)];
       if (u < 0) {
@@ -342,9 +337,10 @@ class SoupPoints {
     leftOf_.resize(2 * left.size());
     for (std::size_t e = 0; e < leftOf_.size(); ++e) {
       const PlanPoint& p = (e & 1) != 0 ? left[e >> 1].ed : left[e >> 1].st;
-      leftOf_[e] = flatNumber(AsPoint(p), false);
+      leftOf_[e] = flats.Find(p);
       if (leftOf_[e] < 0) return;  // not a flat point: merging takes only existing ends, so never
     }
+    flat_.assign(flats.Points().begin(), flats.Points().end());
     usable_ = true;
   }
   // The ends taken for one point in space still stand at one height (the caller compares the plan
