@@ -1336,15 +1336,20 @@ void ShadowEngine::SplitAtCrossingsFast(ShrinkingEdgeSet* into) {
       if (plan->size() + points.size() > plan->capacity()) {
         plan->reserve(RoomForLinesLeft(*plan, points.size(), plan->size(), i, n));
       }
-      ForEachSplitPiece(WorkLines[i].st,
-                        [&](const TAcadPoint& a, const TAcadPoint& b) { plan->push_back(PlanOf(a, b)); });
+      ForEachPieceByDistance(points, WorkLines[i].st,
+                             [&](const TAcadPoint& a, const TAcadPoint& b) { plan->push_back(PlanOf(a, b)); });
       continue;
     }
     if (OutlineEdges.size() + points.size() > OutlineEdges.capacity()) {
       // Crowds of crossings (a shadow grazing a fluted wall).
       OutlineEdges.reserve(RoomForLinesLeft(OutlineEdges, points.size(), OutlineEdges.size() - already, i, n));
     }
-    EmitSplitPieces(WorkLines[i]);
+    ForEachPieceByDistance(points, WorkLines[i].st, [&](const TAcadPoint& a, const TAcadPoint& b) {
+      TLineEnt piece;
+      piece.st = a;
+      piece.ed = b;
+      OutlineEdges.push_back(piece);
+    });
   }
 }
 

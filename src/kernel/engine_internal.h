@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "kernel/engine.h"
@@ -165,6 +167,65 @@ inline bool TouchesSegment(const TAcadPoint& P, const TLineEnt& s) {
   TAcadPoint foot;
   if (!LineCross(P, q, s.st, s.ed, false, foot)) return false;
   return SamePoint2D(foot, P, kCoincidence) && PointOnSegment(P, s.st, s.ed);
+}
+
+// What SortByDistance and a walk over the sorted list give: piece(a, b) for every two consecutive points
+// that do not coincide. A split's list is short as a rule (a dozen points), and then only keys of 16 bytes
+// are put in order; the points stay where they are and are read through the keys. The order is a function
+// of the distances alone, so the keys come out as the points would: sorted by insertion, and on a tie
+// between points that differ, by the exchange sort replayed from the order they came in. A distance that
+// is not a number, or a long list, is left to SortByDistance itself.
+template <class F>
+void ForEachPieceByDistance(std::vector<TAcadPoint>& points, const TAcadPoint& from, F&& piece) {
+  auto emit = [&](const TAcadPoint& a, const TAcadPoint& b) {
+    if (!(std::fabs(a.x - b.x) < kCoincidence && std::fabs(a.y - b.y) < kCoincidence)) piece(a, b);
+  };
+  constexpr std::size_t kShort = 32;
+  const std::size_t n = points.size();
+  if (n <= kShort) {
+    struct Key {
+      double distance;
+      std::size_t at;
+    };
+    Key keys[kShort];
+    bool comparable = true;
+    for (std::size_t i = 0; i < n; ++i) {
+      keys[i] = {PlanDistance(from, points[i]), i};
+      comparable = comparable && !std::isnan(keys[i].distance);
+    }
+    if (comparable) {
+      for (std::size_t i = 1; i < n; ++i) {
+        const Key key = keys[i];
+        std::size_t k = i;
+        for (; k > 0 && key.distance < keys[k - 1].distance; --k) keys[k] = keys[k - 1];
+        keys[k] = key;
+      }
+      // Points equal to the bit at equal distances may stand in either order: the pieces are the same.
+      bool tied = false;
+      for (std::size_t i = 1; i < n && !tied; ++i) {
+        tied = !(keys[i - 1].distance < keys[i].distance) &&
+               std::memcmp(&points[keys[i - 1].at], &points[keys[i].at], sizeof(TAcadPoint)) != 0;
+      }
+      if (tied) {
+        // Back in the order they came (their positions sort them), then as the exchange sort swaps.
+        for (std::size_t i = 1; i < n; ++i) {
+          const Key key = keys[i];
+          std::size_t k = i;
+          for (; k > 0 && key.at < keys[k - 1].at; --k) keys[k] = keys[k - 1];
+          keys[k] = key;
+        }
+        for (std::size_t b = 0; b < n; ++b) {
+          for (std::size_t k = b + 1; k < n; ++k) {
+            if (keys[k].distance < keys[b].distance) std::swap(keys[k], keys[b]);
+          }
+        }
+      }
+      for (std::size_t k = 0; k + 1 < n; ++k) emit(points[keys[k].at], points[keys[k + 1].at]);
+      return;
+    }
+  }
+  SortByDistance(points, from);
+  for (std::size_t k = 0; k + 1 < n; ++k) emit(points[k], points[k + 1]);
 }
 
 // Records a ray crossing unless it coincides with one already recorded.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -13,6 +14,7 @@
 
 #include "engine_models.h"
 #include "kernel/engine.h"
+#include "kernel/engine_internal.h"
 #include "kernel/sun.h"
 
 namespace tovi {
@@ -283,6 +285,48 @@ TEST(EngineCompareTest, SortsKeepTheExchangeOrder) {
       SortByDistance(points, {});
       for (std::size_t k = 0; k < points.size(); ++k) {
         ASSERT_EQ(points[k].z, expected[k].z) << count << " points, kind " << kind << ", position " << k;
+      }
+    }
+  }
+}
+
+// The split's pieces are read through sorted keys when the list is short: every length either side of
+// that limit must give the pieces of the sorted list, with ties between different points (the exchange
+// sort's order is then replayed), copies of a point at one distance (which need no replay), points closer
+// than the tolerance (no piece between them), and a distance that is not a number.
+TEST(EngineCompareTest, PiecesByDistanceAreThoseOfTheSortedList) {
+  std::mt19937 rng(9);
+  enum Kind { kDistinct, kMirrorTies, kCopies, kNearPoints, kNaN };
+  for (const std::size_t count : {1u, 2u, 13u, 32u, 33u, 80u}) {
+    for (const Kind kind : {kDistinct, kMirrorTies, kCopies, kNearPoints, kNaN}) {
+      std::vector<TAcadPoint> points;
+      for (std::size_t k = 0; k < count; ++k) {
+        const double t = kind == kMirrorTies ? std::floor(std::uniform_real_distribution<double>(0.0, 40.0)(rng))
+                                             : std::uniform_real_distribution<double>(0.0, 1000.0)(rng);
+        if (kind == kCopies && k > 0 && k % 3 == 0) {
+          points.push_back(points[k - 1]);
+        } else if (kind == kNearPoints && k > 0 && k % 2 == 0) {
+          points.push_back({points[k - 1].x + 4e-6, points[k - 1].y - 3e-6, 0.0});
+        } else {
+          points.push_back({kind == kMirrorTies && k % 2 == 1 ? -t : t, 0.5 * t, 0.0});
+        }
+      }
+      if (kind == kNaN && count > 1) points[count / 2].y = std::numeric_limits<double>::quiet_NaN();
+      const TAcadPoint from{};  // mirror images about it tie
+      std::vector<TAcadPoint> sorted = points;
+      SortByDistance(sorted, from);
+      std::vector<TAcadPoint> expected;
+      for (std::size_t k = 0; k + 1 < sorted.size(); ++k) {
+        if (!engine_detail::Coincide(sorted[k], sorted[k + 1])) expected.insert(expected.end(), {sorted[k], sorted[k + 1]});
+      }
+      std::vector<TAcadPoint> pieces;
+      engine_detail::ForEachPieceByDistance(points, from, [&](const TAcadPoint& a, const TAcadPoint& b) {
+        pieces.insert(pieces.end(), {a, b});
+      });
+      ASSERT_EQ(pieces.size(), expected.size()) << count << " points, kind " << kind;
+      for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const bool same = std::memcmp(&pieces[k], &expected[k], sizeof(TAcadPoint)) == 0;
+        ASSERT_TRUE(same) << count << " points, kind " << kind << ", piece end " << k;
       }
     }
   }
