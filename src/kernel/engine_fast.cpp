@@ -1260,8 +1260,8 @@ void ShadowEngine::SplitAtCrossingsFast(ShrinkingEdgeSet* into) {
   LargeVector<SplitFrame::Segment>& framed = scratch.framed;
   SplitFrame(extended, extent.Magnitude()).Place(extended, framed, scratch.grid, n);
   SegmentGrid& grid = scratch.grid;
-  for (std::size_t j = 0; j < n; ++j) grid.Insert(static_cast<int>(j), framed[j].a, framed[j].b, rounding);
-  grid.Freeze();
+  grid.InsertAllInOrder(
+      n, [&](std::size_t j, auto&& cover) { cover(framed[j].a, framed[j].b); }, rounding);
   // Each pair is met once, from its first line; the point on the second line waits in that line's list,
   // which so fills in increasing order of the first.
   LargeVector<TAcadPoint>& waiting = scratch.waiting;
@@ -1287,9 +1287,8 @@ void ShadowEngine::SplitAtCrossingsFast(ShrinkingEdgeSet* into) {
   for (std::size_t i = 0; i < n; ++i) {
     bar.Done(i);
     candidates.Begin();
-    grid.Visit(framed[i].a, framed[i].b, rounding, [&](int j) {
-      if (static_cast<std::size_t>(j) > i) candidates.Add(j);
-    });
+    // The pairs of line i with later lines meet in i's own cells, after i in their lists.
+    grid.VisitAfterOwn(static_cast<int>(i), [&](int j) { candidates.Add(j); });
     // Crossings are pure functions of the pair, so only the few that exist need putting in order of j.
     hits.clear();
     for (int j : candidates.Items()) {

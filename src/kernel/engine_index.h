@@ -224,7 +224,10 @@ class EndGrid {
 // is a segment (or a point) thickened by a margin; queries walk the cells a thickened segment passes.
 class SegmentGrid {
  public:
-  void GiveBack() { GiveBackBlock(head_), GiveBackBlock(nodes_), GiveBackBlock(packedStart_), GiveBackBlock(packed_); }
+  void GiveBack() {
+    GiveBackBlock(head_), GiveBackBlock(nodes_), GiveBackBlock(packedStart_), GiveBackBlock(packed_);
+    GiveBackBlock(ownStart_), GiveBackBlock(own_);
+  }
   // Cells of about `cellHint` over the rectangle, enlarged so that the grid stays near `items` cells.
   void Reset(double xmin, double ymin, double xmax, double ymax, double cellHint, std::size_t items);
   // The same with cells of about `width` by `height`, enlarged in both directions alike.
@@ -262,6 +265,22 @@ class SegmentGrid {
     });
   }
 
+  // Registers items 0 to count - 1, item k as segment(k, a, b) thickened by margin, and packs the lists at
+  // once (nothing may be inserted afterwards). Each cell lists its items in increasing order, as after
+  // Insert in that order and Freeze; and where each item stands in each of its cells is kept, for
+  // VisitAfterOwn.
+  template <class S>
+  void InsertAllInOrder(std::size_t count, S&& segment, double margin);
+  // The items after `item` in the cells `item` itself is registered over (each once per such cell): the
+  // rest of each of its lists, without walking its cells again or reading the items before it.
+  template <class F>
+  void VisitAfterOwn(int item, F&& f) const {
+    for (std::uint32_t r = ownStart_[static_cast<std::size_t>(item)]; r < ownStart_[static_cast<std::size_t>(item) + 1]; ++r) {
+      const Own& o = own_[r];
+      for (std::size_t i = o.at + 1; i < packedStart_[o.cell + 1]; ++i) f(packed_[i]);
+    }
+  }
+
  private:
   template <class F>
   void ForEachCell(const TAcadPoint& a, const TAcadPoint& b, double m, F&& f) const;
@@ -287,7 +306,39 @@ class SegmentGrid {
   LargeVector<Node> nodes_;
   LargeVector<std::size_t> packedStart_;
   LargeVector<int> packed_;
+  // InsertAllInOrder's registrations in item order: the cell, and the item's place in packed_.
+  struct Own {
+    std::uint32_t cell, at;
+  };
+  LargeVector<std::uint32_t> ownStart_;  // item -> its first registration
+  LargeVector<Own> own_;
 };
+
+template <class S>
+void SegmentGrid::InsertAllInOrder(std::size_t count, S&& segment, double margin) {
+  ownStart_.resize(count + 1);
+  own_.clear();
+  for (std::size_t k = 0; k < count; ++k) {
+    ownStart_[k] = static_cast<std::uint32_t>(own_.size());
+    segment(k, [&](const TAcadPoint& a, const TAcadPoint& b) {
+      ForEachCell(a, b, margin, [&](std::size_t cell) { own_.push_back({static_cast<std::uint32_t>(cell), 0}); });
+    });
+  }
+  ownStart_[count] = static_cast<std::uint32_t>(own_.size());
+  // A counting sort by cell, stable in item order.
+  packedStart_.assign(head_.size() + 1, 0);
+  for (const Own& o : own_) ++packedStart_[o.cell + 1];
+  for (std::size_t c = 0; c < head_.size(); ++c) packedStart_[c + 1] += packedStart_[c];
+  packed_.resize(own_.size());
+  for (std::size_t c = 0; c < head_.size(); ++c) head_[c] = static_cast<int>(packedStart_[c]);  // fill marks
+  for (std::size_t k = 0; k < count; ++k) {
+    for (std::uint32_t r = ownStart_[k]; r < ownStart_[k + 1]; ++r) {
+      Own& o = own_[r];
+      o.at = static_cast<std::uint32_t>(head_[o.cell]++);
+      packed_[o.at] = static_cast<int>(k);
+    }
+  }
+}
 
 // Walks the cells of a segment column by column, each column taking the rows of the part of the segment
 // (thickened by m) that can reach into it. Cells outside the grid are clamped to its border.

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine_models.h"
@@ -414,6 +416,48 @@ TEST(ShadowEngineTest, NorthmostVertexAndExtent) {
   EXPECT_NEAR(xmin, 0.0, kGeom);
   EXPECT_NEAR(xmax, 10000.0, kGeom);
   EXPECT_EQ(ymin, 0.0);
+}
+
+// The split fills its grid in one pass and searches each line's own cells: every cell must list what
+// Insert in order and Freeze give, and a line's own cells must offer exactly the later lines that a walk
+// of its cells would. Segments of all kinds: short and long, steep, flat, of no length, reaching beyond
+// the grid's rectangle (clamped to its border), thickened by a margin that crosses cell borders.
+TEST(SegmentGridTest, FillingInOrderListsTheCellsAsInsertingDoes) {
+  std::mt19937 rng(3);
+  auto coord = [&] { return std::uniform_real_distribution<double>(-20.0, 120.0)(rng); };
+  std::vector<std::pair<TAcadPoint, TAcadPoint>> segments;
+  for (int k = 0; k < 400; ++k) {
+    const TAcadPoint a{coord(), coord(), 0.0};
+    switch (k % 5) {
+      case 0: segments.push_back({a, a}); break;
+      case 1: segments.push_back({a, {a.x, coord(), 0.0}}); break;
+      case 2: segments.push_back({a, {coord(), a.y, 0.0}}); break;
+      case 3: segments.push_back({a, {a.x + 3.0, a.y - 2.0, 0.0}}); break;
+      default: segments.push_back({a, {coord(), coord(), 0.0}}); break;
+    }
+  }
+  for (const double margin : {0.0, 0.7}) {
+    SegmentGrid inserted, filled;
+    for (SegmentGrid* grid : {&inserted, &filled}) grid->Reset(0.0, 0.0, 100.0, 100.0, 4.0, 2.5, segments.size());
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+      inserted.Insert(static_cast<int>(k), segments[k].first, segments[k].second, margin);
+    }
+    inserted.Freeze();
+    filled.InsertAllInOrder(
+        segments.size(), [&](std::size_t k, auto&& cover) { cover(segments[k].first, segments[k].second); }, margin);
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+      std::vector<int> walked, read, later;
+      inserted.Visit(segments[k].first, segments[k].second, margin, [&](int j) { walked.push_back(j); });
+      filled.Visit(segments[k].first, segments[k].second, margin, [&](int j) { read.push_back(j); });
+      ASSERT_EQ(read, walked) << "segment " << k << ", margin " << margin;
+      filled.VisitAfterOwn(static_cast<int>(k), [&](int j) { later.push_back(j); });
+      walked.erase(std::remove_if(walked.begin(), walked.end(), [&](int j) { return j <= static_cast<int>(k); }),
+                   walked.end());
+      std::sort(walked.begin(), walked.end());
+      std::sort(later.begin(), later.end());
+      ASSERT_EQ(later, walked) << "segment " << k << ", margin " << margin;
+    }
+  }
 }
 
 // Records what the engine does to the progress bar.
