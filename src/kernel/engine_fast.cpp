@@ -1289,17 +1289,12 @@ void ShadowEngine::SplitAtCrossingsFast(ShrinkingEdgeSet* into) {
     candidates.Begin();
     // The pairs of line i with later lines meet in i's own cells, after i in their lists.
     grid.VisitAfterOwn(static_cast<int>(i), [&](int j) { candidates.Add(j); });
-    // Crossings are pure functions of the pair, so only the few that exist need putting in order of j.
+    // Crossings are pure functions of the pair, so they may be found in any order: the points of line i
+    // are ranked by j where their order matters, and each line j's waiting list fills in order of i.
     hits.clear();
     for (int j : candidates.Items()) {
       SplitHit hit{j, {}, {}};
       if (CrossBoth(extended[i], extended[static_cast<std::size_t>(j)], hit.onI, hit.onJ)) hits.push_back(hit);
-    }
-    for (std::size_t a = 1; a < hits.size(); ++a) {
-      const SplitHit v = hits[a];
-      std::size_t b = a;
-      for (; b > 0 && hits[b - 1].j > v.j; --b) hits[b] = hits[b - 1];
-      hits[b] = v;
     }
     if (waiting.size() + hits.size() > waiting.capacity()) {
       const std::size_t want = RoomForLinesLeft(waiting, hits.size(), waiting.size(), i, n);
@@ -1307,9 +1302,15 @@ void ShadowEngine::SplitAtCrossingsFast(ShrinkingEdgeSet* into) {
       waitingNext.reserve(want);
     }
     // The point list: the start, the points waiting on line i in increasing j as the literal loop meets
-    // them (the sort keeps some ties in this order), its own crossings, the end. Sized once, then filled.
-    std::size_t count = 2 + hits.size();
-    for (int w = waitHead[i]; w >= 0; w = waitingNext[static_cast<std::size_t>(w)]) ++count;
+    // them (the sort keeps some ties in this order), its own crossings (ranked by j), the end. Sized
+    // once, then filled.
+    std::size_t waits = 0;
+    for (int w = waitHead[i]; w >= 0; w = waitingNext[static_cast<std::size_t>(w)]) ++waits;
+    const std::size_t count = 2 + waits + hits.size();
+    auto came = [&](std::size_t at) -> std::size_t {
+      if (at <= waits) return at;
+      return at + 1 == count ? count + n : waits + 1 + static_cast<std::size_t>(hits[at - 1 - waits].j);
+    };
     points.resize(count);
     std::size_t at = 0;
     points[at++] = WorkLines[i].st;
@@ -1335,7 +1336,7 @@ void ShadowEngine::SplitAtCrossingsFast(ShrinkingEdgeSet* into) {
       if (plan->size() + points.size() > plan->capacity()) {
         plan->reserve(RoomForLinesLeft(*plan, points.size(), plan->size(), i, n));
       }
-      ForEachPieceByDistance(points, WorkLines[i].st,
+      ForEachPieceByDistance(points, WorkLines[i].st, came,
                              [&](const TAcadPoint& a, const TAcadPoint& b) { plan->push_back(PlanOf(a, b)); });
       continue;
     }
@@ -1343,7 +1344,7 @@ void ShadowEngine::SplitAtCrossingsFast(ShrinkingEdgeSet* into) {
       // Crowds of crossings (a shadow grazing a fluted wall).
       OutlineEdges.reserve(RoomForLinesLeft(OutlineEdges, points.size(), OutlineEdges.size() - already, i, n));
     }
-    ForEachPieceByDistance(points, WorkLines[i].st, [&](const TAcadPoint& a, const TAcadPoint& b) {
+    ForEachPieceByDistance(points, WorkLines[i].st, came, [&](const TAcadPoint& a, const TAcadPoint& b) {
       TLineEnt piece;
       piece.st = a;
       piece.ed = b;

@@ -1,6 +1,7 @@
 // Tests shared by the literal and the fast engine steps, so that both decide every case by the same code.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -170,13 +171,15 @@ inline bool TouchesSegment(const TAcadPoint& P, const TLineEnt& s) {
 }
 
 // What SortByDistance and a walk over the sorted list give: piece(a, b) for every two consecutive points
-// that do not coincide. A split's list is short as a rule (a dozen points), and then only keys of 16 bytes
-// are put in order; the points stay where they are and are read through the keys. The order is a function
-// of the distances alone, so the keys come out as the points would: sorted by insertion, and on a tie
-// between points that differ, by the exchange sort replayed from the order they came in. A distance that
-// is not a number, or a long list, is left to SortByDistance itself.
-template <class F>
-void ForEachPieceByDistance(std::vector<TAcadPoint>& points, const TAcadPoint& from, F&& piece) {
+// that do not coincide. `came(at)` ranks the points in the order the list stands for, which the list
+// itself need not keep (a split gathers its crossings in any order). A split's list is short as a rule (a
+// dozen points), and then only keys of 16 bytes are put in order; the points stay where they are and are
+// read through the keys. The sorted order is a function of the distances alone, and where distances tie
+// only between copies of a point it does not matter which copy stands first: so the keys come out sorted
+// by insertion from any order, and on a tie between points that differ, by the exchange sort replayed from
+// the ranked order. A distance that is not a number, or a long list, is left to SortByDistance itself.
+template <class Came, class F>
+void ForEachPieceByDistance(std::vector<TAcadPoint>& points, const TAcadPoint& from, Came&& came, F&& piece) {
   auto emit = [&](const TAcadPoint& a, const TAcadPoint& b) {
     if (!(std::fabs(a.x - b.x) < kCoincidence && std::fabs(a.y - b.y) < kCoincidence)) piece(a, b);
   };
@@ -200,18 +203,16 @@ void ForEachPieceByDistance(std::vector<TAcadPoint>& points, const TAcadPoint& f
         for (; k > 0 && key.distance < keys[k - 1].distance; --k) keys[k] = keys[k - 1];
         keys[k] = key;
       }
-      // Points equal to the bit at equal distances may stand in either order: the pieces are the same.
       bool tied = false;
       for (std::size_t i = 1; i < n && !tied; ++i) {
         tied = !(keys[i - 1].distance < keys[i].distance) &&
                std::memcmp(&points[keys[i - 1].at], &points[keys[i].at], sizeof(TAcadPoint)) != 0;
       }
       if (tied) {
-        // Back in the order they came (their positions sort them), then as the exchange sort swaps.
         for (std::size_t i = 1; i < n; ++i) {
           const Key key = keys[i];
           std::size_t k = i;
-          for (; k > 0 && key.at < keys[k - 1].at; --k) keys[k] = keys[k - 1];
+          for (; k > 0 && came(key.at) < came(keys[k - 1].at); --k) keys[k] = keys[k - 1];
           keys[k] = key;
         }
         for (std::size_t b = 0; b < n; ++b) {
@@ -224,8 +225,20 @@ void ForEachPieceByDistance(std::vector<TAcadPoint>& points, const TAcadPoint& f
       return;
     }
   }
+  std::vector<std::size_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t u, std::size_t v) { return came(u) < came(v); });
+  std::vector<TAcadPoint> ranked(n);
+  for (std::size_t i = 0; i < n; ++i) ranked[i] = points[order[i]];
+  points.swap(ranked);
   SortByDistance(points, from);
   for (std::size_t k = 0; k + 1 < n; ++k) emit(points[k], points[k + 1]);
+}
+
+// The same for a list that stands in its own order.
+template <class F>
+void ForEachPieceByDistance(std::vector<TAcadPoint>& points, const TAcadPoint& from, F&& piece) {
+  ForEachPieceByDistance(points, from, [](std::size_t at) { return at; }, piece);
 }
 
 // Records a ray crossing unless it coincides with one already recorded.

@@ -2,6 +2,7 @@
 // outline must agree bit for bit. A difference here is a bug in one of the two.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -291,7 +292,7 @@ TEST(EngineCompareTest, SortsKeepTheExchangeOrder) {
 }
 
 // The split's pieces are read through sorted keys when the list is short: every length either side of
-// that limit must give the pieces of the sorted list, with ties between different points (the exchange
+// that limit, in the list's own order or shuffled and ranked, must give the pieces of the sorted list, with ties between different points (the exchange
 // sort's order is then replayed), copies of a point at one distance (which need no replay), points closer
 // than the tolerance (no piece between them), and a distance that is not a number.
 TEST(EngineCompareTest, PiecesByDistanceAreThoseOfTheSortedList) {
@@ -319,14 +320,25 @@ TEST(EngineCompareTest, PiecesByDistanceAreThoseOfTheSortedList) {
       for (std::size_t k = 0; k + 1 < sorted.size(); ++k) {
         if (!engine_detail::Coincide(sorted[k], sorted[k + 1])) expected.insert(expected.end(), {sorted[k], sorted[k + 1]});
       }
-      std::vector<TAcadPoint> pieces;
-      engine_detail::ForEachPieceByDistance(points, from, [&](const TAcadPoint& a, const TAcadPoint& b) {
-        pieces.insert(pieces.end(), {a, b});
-      });
-      ASSERT_EQ(pieces.size(), expected.size()) << count << " points, kind " << kind;
-      for (std::size_t k = 0; k < pieces.size(); ++k) {
-        const bool same = std::memcmp(&pieces[k], &expected[k], sizeof(TAcadPoint)) == 0;
-        ASSERT_TRUE(same) << count << " points, kind " << kind << ", piece end " << k;
+      // The list as it stands, and shuffled with each point ranked by its place in the list.
+      std::vector<std::size_t> place(count);
+      for (std::size_t k = 0; k < count; ++k) place[k] = k;
+      std::shuffle(place.begin(), place.end(), rng);
+      std::vector<TAcadPoint> shuffled;
+      for (const std::size_t k : place) shuffled.push_back(points[k]);
+      for (const bool ranked : {false, true}) {
+        std::vector<TAcadPoint> pieces;
+        auto collect = [&](const TAcadPoint& a, const TAcadPoint& b) { pieces.insert(pieces.end(), {a, b}); };
+        if (ranked) {
+          engine_detail::ForEachPieceByDistance(shuffled, from, [&](std::size_t at) { return place[at]; }, collect);
+        } else {
+          engine_detail::ForEachPieceByDistance(points, from, collect);
+        }
+        ASSERT_EQ(pieces.size(), expected.size()) << count << " points, kind " << kind << ", ranked " << ranked;
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+          const bool same = std::memcmp(&pieces[k], &expected[k], sizeof(TAcadPoint)) == 0;
+          ASSERT_TRUE(same) << count << " points, kind " << kind << ", ranked " << ranked << ", piece end " << k;
+        }
       }
     }
   }
