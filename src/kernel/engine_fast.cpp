@@ -855,8 +855,17 @@ struct FastScratch {
   // Split.
   LineList extended;
   LargeVector<SplitFrame::Segment> framed;
-  LargeVector<TAcadPoint> waiting;
-  LargeVector<int> waitingNext, waitHead, waitTail;
+  // A point waiting on a later line, and the next one waiting on the same line (-1 at the last): one
+  // record, so that a line's walk of its list meets one miss per point instead of two.
+  struct Waiting {
+    TAcadPoint p;
+    int next;
+  };
+  struct WaitList {
+    int head, tail;
+  };
+  LargeVector<Waiting> waiting;
+  LargeVector<WaitList> waitLists;
   CandidateSet candidates;
   std::vector<SplitHit> hits;
   // Widest span.
@@ -1264,14 +1273,10 @@ void ShadowEngine::SplitAtCrossingsFast(ShrinkingEdgeSet* into) {
       n, [&](std::size_t j, auto&& cover) { cover(framed[j].a, framed[j].b); }, rounding);
   // Each pair is met once, from its first line; the point on the second line waits in that line's list,
   // which so fills in increasing order of the first.
-  LargeVector<TAcadPoint>& waiting = scratch.waiting;
-  LargeVector<int>& waitingNext = scratch.waitingNext;
+  LargeVector<FastScratch::Waiting>& waiting = scratch.waiting;
   waiting.clear();
-  waitingNext.clear();
-  LargeVector<int>& waitHead = scratch.waitHead;
-  LargeVector<int>& waitTail = scratch.waitTail;
-  waitHead.assign(n, -1);
-  waitTail.assign(n, -1);
+  LargeVector<FastScratch::WaitList>& waitLists = scratch.waitLists;
+  waitLists.assign(n, {-1, -1});
   CandidateSet& candidates = scratch.candidates;
   candidates.Reset(n);
   std::vector<SplitHit>& hits = scratch.hits;
@@ -1299,39 +1304,33 @@ void ShadowEngine::SplitAtCrossingsFast(ShrinkingEdgeSet* into) {
     if (waiting.size() + hits.size() > waiting.capacity()) {
       const std::size_t want = RoomForLinesLeft(waiting, hits.size(), waiting.size(), i, n);
       waiting.reserve(want);
-      waitingNext.reserve(want);
     }
     // The point list: the start, the points waiting on line i in increasing j as the literal loop meets
-    // them (the sort keeps some ties in this order), its own crossings (ranked by j), the end. Sized
-    // once, then filled.
-    std::size_t waits = 0;
-    for (int w = waitHead[i]; w >= 0; w = waitingNext[static_cast<std::size_t>(w)]) ++waits;
+    // them (the sort keeps some ties in this order), its own crossings (ranked by j), the end.
+    points.clear();
+    points.push_back(WorkLines[i].st);
+    for (int w = waitLists[i].head; w >= 0; w = waiting[static_cast<std::size_t>(w)].next) {
+      points.push_back(waiting[static_cast<std::size_t>(w)].p);
+    }
+    const std::size_t waits = points.size() - 1;
     const std::size_t count = 2 + waits + hits.size();
     auto came = [&](std::size_t at) -> std::size_t {
       if (at <= waits) return at;
       return at + 1 == count ? count + n : waits + 1 + static_cast<std::size_t>(hits[at - 1 - waits].j);
     };
-    points.resize(count);
-    std::size_t at = 0;
-    points[at++] = WorkLines[i].st;
-    for (int w = waitHead[i]; w >= 0; w = waitingNext[static_cast<std::size_t>(w)]) {
-      points[at++] = waiting[static_cast<std::size_t>(w)];
-    }
     for (const SplitHit& hit : hits) {
-      const std::size_t o = static_cast<std::size_t>(hit.j);
-      const TAcadPoint& onJ = hit.onJ;
-      points[at++] = hit.onI;
+      FastScratch::WaitList& list = waitLists[static_cast<std::size_t>(hit.j)];
+      points.push_back(hit.onI);
       const int w = static_cast<int>(waiting.size());
-      waiting.push_back(onJ);
-      waitingNext.push_back(-1);
-      if (waitTail[o] >= 0) {
-        waitingNext[static_cast<std::size_t>(waitTail[o])] = w;
+      waiting.push_back({hit.onJ, -1});
+      if (list.tail >= 0) {
+        waiting[static_cast<std::size_t>(list.tail)].next = w;
       } else {
-        waitHead[o] = w;
+        list.head = w;
       }
-      waitTail[o] = w;
+      list.tail = w;
     }
-    points[at] = WorkLines[i].ed;
+    points.push_back(WorkLines[i].ed);
     if (plan != nullptr) {
       if (plan->size() + points.size() > plan->capacity()) {
         plan->reserve(RoomForLinesLeft(*plan, points.size(), plan->size(), i, n));
@@ -1747,7 +1746,7 @@ TimeOutlines ShadowEngine::TraceTimeOutlinesFast(const LineList& ReferenceLines,
   GiveBackBlocks(s.spanEnds);
   OutlineEdges.clear();
   SplitIntoEdgeSet();
-  GiveBackBlocks(s.extended, s.framed, s.waiting, s.waitingNext, s.waitHead, s.waitTail, WorkLines);
+  GiveBackBlocks(s.extended, s.framed, s.waiting, s.waitLists, WorkLines);
   s.candidates.GiveBack();
   s.grid.GiveBack();
   RemoveDuplicateEdgesIntoSet();
