@@ -496,6 +496,31 @@ class PointMemo {
       if (kx == x && ky == y) return ((tag - 1) & 1) != 0;
     }
   }
+  // The answer held for end `end`'s point: 1 or 0, or -1 when no end at that point has been asked about
+  // yet, with `free` set to the slot its answer would take (see Settle).
+  int Known(const PlanEdges& edges, std::uint32_t end, std::size_t& free) const {
+    const PlanPoint& p = EndOf(edges, end);
+    std::uint64_t x = 0, y = 0;
+    PlanBits(p, x, y);
+    const auto high = static_cast<std::uint32_t>(HashBits(x, y) >> 32);
+    for (std::size_t s = Home(high);; s = s + 1 == slots_.size() ? 0 : s + 1) {
+      const std::uint64_t slot = slots_[s];
+      if (slot == 0) {
+        free = s;
+        return -1;
+      }
+      if (static_cast<std::uint32_t>(slot >> 32) != high) continue;
+      const auto tag = static_cast<std::uint32_t>(slot);
+      std::uint64_t kx = 0, ky = 0;
+      PlanBits(EndOf(edges, (tag - 1) >> 1), kx, ky);
+      if (kx == x && ky == y) return static_cast<int>((tag - 1) & 1);
+    }
+  }
+  // Holds `yes` for end `end`, which Known last found unknown at slot `free`, with no answer held since.
+  void Settle(const PlanEdges& edges, std::uint32_t end, std::size_t free, bool yes) {
+    slots_[free] = std::uint64_t{HighOf(EndOf(edges, end))} << 32 | ((end << 1 | (yes ? 1u : 0u)) + 1);
+    if (4 * ++used_ > 3 * slots_.size()) Grow();
+  }
   // Where the look-up of end `end` reads first: its home slot and, if the hash kept there agrees, the point
   // of the end held there. The slots are spread by the hash, so on a large outline every look-up waits for
   // a miss or two unless these are brought into the cache a few look-ups ahead (a hint only: nothing read
@@ -1682,19 +1707,38 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
     }
     memo.Reset(2 * near.size());
     auto inside = [&](const PlanPoint& p) { return outline.Contains(WholePoint(p)); };
-    // Nearly every edge is settled by its start (inside on the morning's giant outline), so the starts of
-    // the edges a few places on are the look-ups asked ahead for.
+    // An edge goes when either end is inside, so an end already known inside settles it without a test of
+    // the other. Where neither is known the end is tested first: the split lists a line's pieces in order,
+    // each starting where the one before ended, so on the morning's giant outline one test in two settles
+    // a chain of pieces inside, and the next piece finds its start known. Both ends' look-ups are asked
+    // for a few edges ahead.
     constexpr std::size_t kAhead = 16;
     for (std::size_t i = 0; i < near.size(); ++i) {
-      if (i + kAhead < near.size()) PrefetchHint(memo.HomeOf(edges.first, 2 * near[i + kAhead]));
+      if (i + kAhead < near.size()) {
+        const auto ahead = static_cast<std::uint32_t>(2 * near[i + kAhead]);
+        PrefetchHint(memo.HomeOf(edges.first, ahead));
+        PrefetchHint(memo.HomeOf(edges.first, ahead + 1));
+      }
       if (i + kAhead / 2 < near.size()) {
-        if (const void* held = memo.HeldPointOf(edges.first, 2 * near[i + kAhead / 2])) PrefetchHint(held);
+        const auto ahead = static_cast<std::uint32_t>(2 * near[i + kAhead / 2]);
+        if (const void* held = memo.HeldPointOf(edges.first, ahead)) PrefetchHint(held);
+        if (const void* held = memo.HeldPointOf(edges.first, ahead + 1)) PrefetchHint(held);
       }
       const std::uint32_t f = near[i];
-      const auto end = static_cast<std::uint32_t>(2 * f);
-      if (memo.Answer(edges.first, end, inside) || memo.Answer(edges.first, end + 1, inside)) {
-        removed.push_back(static_cast<int>(f));
+      const auto start = static_cast<std::uint32_t>(2 * f), end = start + 1;
+      std::size_t free = 0;
+      const int atStart = memo.Known(edges.first, start, free);
+      bool goes = atStart == 1;
+      if (!goes) {
+        const int atEnd = memo.Known(edges.first, end, free);
+        goes = atEnd == 1;
+        if (atEnd < 0) {
+          goes = inside(edges.first[f].ed);
+          memo.Settle(edges.first, end, free, goes);
+        }
       }
+      if (!goes && atStart < 0) goes = memo.Answer(edges.first, start, inside);
+      if (goes) removed.push_back(static_cast<int>(f));
     }
     for (int f : removed) edges.Kill(static_cast<std::size_t>(f));
     markNeighbours();
