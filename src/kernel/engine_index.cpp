@@ -72,13 +72,16 @@ void PointIndex::Build(const Lines& lines) {
   // slot written is a miss. They are asked for kAhead points before they are written, and each point is
   // counted that much later than its bucket is found (the counts are sums: the order does not matter).
   constexpr std::size_t kAhead = 16;
+  // One window for every point, that of the largest coordinate: a point a little farther from a border
+  // than its own window may be marked too, which only costs its pair search a look next door.
+  const double window = BorderWindow(magnitude);
   for (std::size_t i = 0; i < points; ++i) {
     const auto& p = (i & 1) != 0 ? lines[i >> 1].ed : lines[i >> 1].st;
     const double qx = p.x / cell_, qy = p.y / cell_;
     const std::int64_t cx = Floor(qx), cy = Floor(qy);
     bucketOf[i] = static_cast<std::uint32_t>(Bucket(cx, cy));
     tagOf_[i] = Tag(cx, cy);
-    nearBorder_[i] = NearBorder(p.x, qx, cx) || NearBorder(p.y, qy, cy);
+    nearBorder_[i] = NearBorder(qx, cx, window) || NearBorder(qy, cy, window);
     PrefetchHint(&start_[bucketOf[i] + 1]);
     if (i >= kAhead) ++start_[bucketOf[i - kAhead] + 1];
   }
@@ -104,13 +107,17 @@ void PointIndex::Build(const Lines& lines) {
 template void PointIndex::Build(const LineList& lines);
 template void PointIndex::Build(const PlanEdges& lines);
 
-bool PointIndex::NearBorder(double v, double q, std::int64_t cell) const {
+double PointIndex::BorderWindow(double magnitude) const {
   // ForNear looks beyond a point's own cell when v ± the window leaves it. Its quotients are off from q by
   // the rounding of v ± the window and of the division, under 2^-11 cells up to 2^40 cells from 0, so the
-  // band is taken 2^-10 wider (and the window a little wider for its own rounding); a point that is not a
-  // number, or beyond that range, counts as near.
+  // band is taken 2^-10 wider (and the window a little wider for its own rounding). It only grows with the
+  // magnitude, in cells.
+  return (2.0 * kCoincidence + magnitude * 1e-15) * inverse_ * (1.0 + 1e-9) + 0x1p-10;
+}
+
+bool PointIndex::NearBorder(double q, std::int64_t cell, double window) {
+  // A point that is not a number, or beyond the range of BorderWindow, counts as near.
   if (!(std::fabs(q) < 0x1p40)) return true;
-  const double window = (2.0 * kCoincidence + std::fabs(v) * 1e-15) * inverse_ * (1.0 + 1e-9) + 0x1p-10;
   const double frac = q - static_cast<double>(cell);
   return frac < window || frac > 1.0 - window;
 }

@@ -132,8 +132,9 @@ class PointIndex {
     return static_cast<std::uint32_t>(cx & 0xFFFF) << 16 | static_cast<std::uint32_t>(cy & 0xFFFF);
   }
   // Whether ForNear may look beyond cell `cell` = Floor(q) for a point at v, q = v / cell_ (and sometimes
-  // when it does not).
-  bool NearBorder(double v, double q, std::int64_t cell) const;
+  // when it does not), `window` being BorderWindow of |v| or of more.
+  static bool NearBorder(double q, std::int64_t cell, double window);
+  double BorderWindow(double magnitude) const;
   // floor(v / cell_) without the library call: a finite quotient stays far inside 64 bits (see Build);
   // one that is not a number, or infinite, is never cast and shares cell 0.
   std::int64_t CellOf(double v) const { return Floor(v / cell_); }
