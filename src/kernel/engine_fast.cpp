@@ -910,6 +910,7 @@ struct FastScratch {
   LargeVector<std::uint32_t> alive, near;  // first indices; 32 bits, as the memo's end numbers
   PointMemo memo;
   OutlineLocator locator;
+  std::vector<std::size_t> westEnds;  // the first outline's candidates for its start vertex
 };
 
 ScratchHolder::ScratchHolder() = default;
@@ -1601,14 +1602,32 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
     corner = TAcadPoint{};
     double x = 0.0, y = 0.0;
     bool any = false;
+    std::vector<std::size_t>& west = scratch.westEnds;
+    west.clear();
     if (sorted) {
       any = byX.Min(live, xOf, x) && byY.Min(live, yOf, y);
     } else {
-      // The smallest of numbers, which the ends' coordinates all are, whatever order they come in.
-      for (std::size_t item = 0; item < ends; ++item) {
-        if (!live(item)) continue;
-        x = any ? std::min(x, xOf(item)) : xOf(item);
-        y = any ? std::min(y, yOf(item)) : yOf(item);
+      // The smallest of numbers, which the ends' coordinates all are, whatever order they come in. The
+      // same pass keeps the ends that may lie within the tolerance of the smallest x: those below the
+      // smallest so far plus twice the tolerance (as ForBelow, clear of the rounding of either sum),
+      // thinned out whenever they have doubled.
+      std::size_t thinned = 64;
+      auto keep = [&](std::size_t item, double key) {
+        if (!(key < x + 2.0 * kCoincidence)) return;
+        west.push_back(item);
+        if (west.size() < 2 * thinned) return;
+        std::erase_if(west, [&](std::size_t w) { return !(xOf(w) < x + 2.0 * kCoincidence); });
+        thinned = std::max(thinned, west.size());
+      };
+      for (std::size_t f = 0; f < firstCount; ++f) {
+        if (edges.pos[f] < 0) continue;
+        const PlanEdge& e = edges.first[f];
+        x = any ? std::min(x, e.st.x) : e.st.x;
+        y = any ? std::min(y, e.st.y) : e.st.y;
+        keep(2 * f, e.st.x);
+        x = std::min(x, e.ed.x);
+        y = std::min(y, e.ed.y);
+        keep(2 * f + 1, e.ed.x);
         any = true;
       }
     }
@@ -1632,9 +1651,7 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
     if (sorted) {
       byX.ForBelow(corner.x + 2.0 * kCoincidence, live, xOf, consider);
     } else {
-      for (std::size_t item = 0; item < ends; ++item) {
-        if (live(item)) consider(item, xOf(item));
-      }
+      for (std::size_t item : west) consider(item, xOf(item));
     }
     if (bestItem < ends) startVertex = WholePoint(endOf(bestItem));
   };
