@@ -589,34 +589,29 @@ bool CrossBoth(const TLineEnt& a, const TLineEnt& b, TAcadPoint& onA, TAcadPoint
 // worker's first time.
 class ShrinkingMin {
  public:
-  // Over the items below `count` that are live now: the others can never be asked for again.
-  template <class Live, class Key>
-  void Build(std::size_t count, Live&& live, Key&& key) {
+  // Over `live`, the items live now in increasing order: the others can never be asked for again.
+  template <class Key>
+  void Build(const LargeVector<std::uint32_t>& live, Key&& key) {
     lo_ = std::numeric_limits<double>::infinity();
     double hi = -lo_;
-    std::size_t held = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-      if (!live(i)) continue;
+    for (const std::uint32_t i : live) {
       const double k = key(i);
       lo_ = std::min(lo_, k);
       hi = std::max(hi, k);
-      ++held;
     }
+    const std::size_t held = live.size();
     buckets_ = std::max<std::size_t>(1, held / 4);
     width_ = held > 0 && hi > lo_ ? (hi - lo_) / static_cast<double>(buckets_) : 1.0;
     start_.assign(buckets_ + 1, 0);
-    bucket_.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-      if (!live(i)) continue;
-      bucket_[i] = static_cast<std::uint32_t>(BucketOf(key(i)));
-      ++start_[bucket_[i] + 1];
+    bucket_.resize(held);  // by place in `live`
+    for (std::size_t j = 0; j < held; ++j) {
+      bucket_[j] = static_cast<std::uint32_t>(BucketOf(key(live[j])));
+      ++start_[bucket_[j] + 1];
     }
     for (std::size_t b = 0; b < buckets_; ++b) start_[b + 1] += start_[b];
     items_.resize(held);
     fill_.assign(start_.begin(), start_.end() - 1);
-    for (std::size_t i = 0; i < count; ++i) {
-      if (live(i)) items_[fill_[bucket_[i]]++] = static_cast<std::uint32_t>(i);
-    }
+    for (std::size_t j = 0; j < held; ++j) items_[fill_[bucket_[j]]++] = live[j];
     first_ = 0;
   }
   void GiveBack() { GiveBackBlock(start_), GiveBackBlock(fill_), GiveBackBlock(bucket_), GiveBackBlock(items_); }
@@ -908,6 +903,7 @@ struct FastScratch {
   ShrinkingMin byX, byY;
   EndGrid endGrid;  // the first edges by their ends
   LargeVector<std::uint32_t> alive, near;  // first indices; 32 bits, as the memo's end numbers
+  LargeVector<std::uint32_t> liveEnds;     // the ends the sorted orders are built over
   PointMemo memo;
   OutlineLocator locator;
   std::vector<std::size_t> westEnds;  // the first outline's candidates for its start vertex
@@ -1677,8 +1673,17 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
       break;
     }
     if (!sorted && result.outlines > 0) {
-      byX.Build(ends, live, xOf);
-      byY.Build(ends, live, yOf);
+      // The live ends listed once for both orders, from the live edges: a morning's giant outline has
+      // taken nearly every edge with it.
+      std::erase_if(alive, [&](std::uint32_t f) { return edges.pos[f] < 0; });
+      LargeVector<std::uint32_t>& liveEnds = scratch.liveEnds;
+      liveEnds.resize(2 * alive.size());
+      for (std::size_t j = 0; j < alive.size(); ++j) {
+        liveEnds[2 * j] = 2 * alive[j];
+        liveEnds[2 * j + 1] = 2 * alive[j] + 1;
+      }
+      byX.Build(liveEnds, xOf);
+      byY.Build(liveEnds, yOf);
       sorted = true;
     }
     placeStart();
@@ -1812,7 +1817,7 @@ TimeOutlines ShadowEngine::TraceTimeOutlinesFast(const LineList& ReferenceLines,
   s.grid.GiveBack();
   RemoveDuplicateEdgesIntoSet();
   const TimeOutlines result = OutlineLoopFast(T, sink);
-  GiveBackBlocks(s.unsureList, s.removed, s.checking, s.alive, s.near);
+  GiveBackBlocks(s.unsureList, s.removed, s.checking, s.alive, s.near, s.liveEnds);
   s.edges.GiveBack();
   s.byX.GiveBack();
   s.byY.GiveBack();
