@@ -496,13 +496,18 @@ class PointMemo {
       if (kx == x && ky == y) return ((tag - 1) & 1) != 0;
     }
   }
-  // The answer held for end `end`'s point: 1 or 0, or -1 when no end at that point has been asked about
-  // yet, with `free` set to the slot its answer would take (see Settle).
-  int Known(const PlanEdges& edges, std::uint32_t end, std::size_t& free) const {
-    const PlanPoint& p = EndOf(edges, end);
+  // The hash the table keeps of a point, for the calls below: a look-up is prepared some edges ahead
+  // of it, and the hash is worked out once for both.
+  static std::uint32_t HighOf(const PlanPoint& p) {
     std::uint64_t x = 0, y = 0;
     PlanBits(p, x, y);
-    const auto high = static_cast<std::uint32_t>(HashBits(x, y) >> 32);
+    return static_cast<std::uint32_t>(HashBits(x, y) >> 32);
+  }
+  // The answer held for end `end`'s point, of hash `high`: 1 or 0, or -1 when no end at that point has
+  // been asked about yet, with `free` set to the slot its answer would take (see Settle).
+  int Known(const PlanEdges& edges, std::uint32_t end, std::uint32_t high, std::size_t& free) const {
+    std::uint64_t x = 0, y = 0;
+    PlanBits(EndOf(edges, end), x, y);
     for (std::size_t s = Home(high);; s = s + 1 == slots_.size() ? 0 : s + 1) {
       const std::uint64_t slot = slots_[s];
       if (slot == 0) {
@@ -516,20 +521,18 @@ class PointMemo {
       if (kx == x && ky == y) return static_cast<int>((tag - 1) & 1);
     }
   }
-  // Holds `yes` for end `end`, which Known last found unknown at slot `free`, with no answer held since.
-  void Settle(const PlanEdges& edges, std::uint32_t end, std::size_t free, bool yes) {
-    slots_[free] = std::uint64_t{HighOf(EndOf(edges, end))} << 32 | ((end << 1 | (yes ? 1u : 0u)) + 1);
+  // Holds `yes` for end `end` of hash `high`, which Known last found unknown at slot `free`, with no
+  // answer held since.
+  void Settle(std::uint32_t end, std::uint32_t high, std::size_t free, bool yes) {
+    slots_[free] = std::uint64_t{high} << 32 | ((end << 1 | (yes ? 1u : 0u)) + 1);
     if (4 * ++used_ > 3 * slots_.size()) Grow();
   }
-  // Where the look-up of end `end` reads first: its home slot and, if the hash kept there agrees, the point
-  // of the end held there. The slots are spread by the hash, so on a large outline every look-up waits for
-  // a miss or two unless these are brought into the cache a few look-ups ahead (a hint only: nothing read
-  // here decides anything).
-  const void* HomeOf(const PlanEdges& edges, std::uint32_t end) const {
-    return slots_.data() + Home(HighOf(EndOf(edges, end)));
-  }
-  const void* HeldPointOf(const PlanEdges& edges, std::uint32_t end) const {
-    const std::uint32_t high = HighOf(EndOf(edges, end));
+  // Where the look-up of a point of hash `high` reads first: its home slot and, if the hash kept there
+  // agrees, the point of the end held there. The slots are spread by the hash, so on a large outline every
+  // look-up waits for a miss or two unless these are brought into the cache a few look-ups ahead (a hint
+  // only: nothing read here decides anything).
+  const void* HomeAt(std::uint32_t high) const { return slots_.data() + Home(high); }
+  const void* HeldPointAt(const PlanEdges& edges, std::uint32_t high) const {
     const std::uint64_t held = slots_[Home(high)];
     if (held == 0 || static_cast<std::uint32_t>(held >> 32) != high) return nullptr;
     return &EndOf(edges, (static_cast<std::uint32_t>(held) - 1) >> 1);
@@ -539,11 +542,6 @@ class PointMemo {
   static const PlanPoint& EndOf(const PlanEdges& edges, std::uint32_t end) {
     const PlanEdge& e = edges[end >> 1];
     return (end & 1) != 0 ? e.ed : e.st;
-  }
-  static std::uint32_t HighOf(const PlanPoint& p) {
-    std::uint64_t x = 0, y = 0;
-    PlanBits(p, x, y);
-    return static_cast<std::uint32_t>(HashBits(x, y) >> 32);
   }
   // The hash's upper half scaled to the table, without a division (tables stay far below 2^32 slots).
   std::size_t Home(std::uint32_t high) const {
@@ -1735,28 +1733,38 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
     // a chain of pieces inside, and the next piece finds its start known. Both ends' look-ups are asked
     // for a few edges ahead.
     constexpr std::size_t kAhead = 16;
+    // The hashes of both ends of the edges from i on, by place in `near` modulo the ring's size.
+    std::uint32_t highs[2 * kAhead][2];
+    auto hashEnds = [&](std::size_t j) {
+      const PlanEdge& e = edges.first[near[j]];
+      highs[j % (2 * kAhead)][0] = PointMemo::HighOf(e.st);
+      highs[j % (2 * kAhead)][1] = PointMemo::HighOf(e.ed);
+    };
+    for (std::size_t j = 0; j < std::min(kAhead, near.size()); ++j) hashEnds(j);
     for (std::size_t i = 0; i < near.size(); ++i) {
       if (i + kAhead < near.size()) {
-        const auto ahead = static_cast<std::uint32_t>(2 * near[i + kAhead]);
-        PrefetchHint(memo.HomeOf(edges.first, ahead));
-        PrefetchHint(memo.HomeOf(edges.first, ahead + 1));
+        hashEnds(i + kAhead);
+        const std::uint32_t* h = highs[(i + kAhead) % (2 * kAhead)];
+        PrefetchHint(memo.HomeAt(h[0]));
+        PrefetchHint(memo.HomeAt(h[1]));
       }
       if (i + kAhead / 2 < near.size()) {
-        const auto ahead = static_cast<std::uint32_t>(2 * near[i + kAhead / 2]);
-        if (const void* held = memo.HeldPointOf(edges.first, ahead)) PrefetchHint(held);
-        if (const void* held = memo.HeldPointOf(edges.first, ahead + 1)) PrefetchHint(held);
+        const std::uint32_t* h = highs[(i + kAhead / 2) % (2 * kAhead)];
+        if (const void* held = memo.HeldPointAt(edges.first, h[0])) PrefetchHint(held);
+        if (const void* held = memo.HeldPointAt(edges.first, h[1])) PrefetchHint(held);
       }
       const std::uint32_t f = near[i];
+      const std::uint32_t* h = highs[i % (2 * kAhead)];
       const auto start = static_cast<std::uint32_t>(2 * f), end = start + 1;
       std::size_t free = 0;
-      const int atStart = memo.Known(edges.first, start, free);
+      const int atStart = memo.Known(edges.first, start, h[0], free);
       bool goes = atStart == 1;
       if (!goes) {
-        const int atEnd = memo.Known(edges.first, end, free);
+        const int atEnd = memo.Known(edges.first, end, h[1], free);
         goes = atEnd == 1;
         if (atEnd < 0) {
           goes = inside(edges.first[f].ed);
-          memo.Settle(edges.first, end, free, goes);
+          memo.Settle(end, h[1], free, goes);
         }
       }
       if (!goes && atStart < 0) goes = memo.Answer(edges.first, start, inside);
