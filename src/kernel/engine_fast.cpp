@@ -1606,12 +1606,14 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
       // smallest so far plus twice the tolerance (as ForBelow, clear of the rounding of either sum),
       // thinned out whenever they have doubled.
       std::size_t thinned = 64;
+      auto thin = [&] {
+        std::erase_if(west, [&](std::size_t w) { return !(xOf(w) < x + 2.0 * kCoincidence); });
+        thinned = std::max(thinned, west.size());
+      };
       auto keep = [&](std::size_t item, double key) {
         if (!(key < x + 2.0 * kCoincidence)) return;
         west.push_back(item);
-        if (west.size() < 2 * thinned) return;
-        std::erase_if(west, [&](std::size_t w) { return !(xOf(w) < x + 2.0 * kCoincidence); });
-        thinned = std::max(thinned, west.size());
+        if (west.size() >= 2 * thinned) thin();
       };
       for (std::size_t f = 0; f < firstCount; ++f) {
         if (edges.pos[f] < 0) continue;
