@@ -1726,6 +1726,8 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
         if (edges.pos[static_cast<std::size_t>(item >> 1)] >= 0) seen.Add(item >> 1);
       });
       for (int item : seen.Items()) keepNear(static_cast<std::size_t>(item));
+      // Back in the split's order, which the memo's choice of ends below relies on.
+      std::sort(near.begin(), near.end());
     }
     memo.Reset(2 * near.size());
     auto inside = [&](const PlanPoint& p) { return outline.Contains(WholePoint(p)); };
