@@ -1501,7 +1501,7 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
   for (std::size_t f = 0; f < unsureList.size(); ++f) unsureList[f] = static_cast<int>(f);
   LargeVector<int>& removed = scratch.removed;
   removed.clear();
-  // The look-ups at both ends of the edges of a list, asked for ahead in two steps (PointIndex::OwnBucket):
+  // The look-ups at both ends of the edges of a list, asked for ahead in two steps (PointIndex::OwnBucketOfItem):
   // a noon's hundreds of small outlines make a look-up for nearly every end of the set. The buckets found
   // at the first step are kept for the second; edges already gone are left out where the list holds them.
   constexpr std::size_t kNoBucket = ~std::size_t{0};
@@ -1512,8 +1512,8 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
       out[0] = kNoBucket;
       return;
     }
-    out[0] = edges.index.OwnBucket(edges.first[f].st);
-    out[1] = edges.index.OwnBucket(edges.first[f].ed);
+    out[0] = edges.index.OwnBucketOfItem(static_cast<int>(2 * f));
+    out[1] = edges.index.OwnBucketOfItem(static_cast<int>(2 * f + 1));
   };
   auto askAhead = [&](const LargeVector<int>& list, std::size_t j, bool liveOnly) {
     if (j + 8 < list.size()) {
@@ -1548,8 +1548,9 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
     for (std::size_t j = 0; j < removed.size(); ++j) {
       askAhead(removed, j, false);
       const PlanEdge& r = edges.first[static_cast<std::size_t>(removed[j])];
-      for (const PlanPoint* p : {&r.st, &r.ed}) {
-        edges.index.ForNear(*p, [&](int item) {
+      for (int end = 0; end < 2; ++end) {
+        const PlanPoint* p = end != 0 ? &r.ed : &r.st;
+        edges.index.ForNearItem(2 * removed[j] + end, *p, [&](int item) {
           const std::size_t g = static_cast<std::size_t>(item >> 1);
           if (edges.pos[g] < 0 || unsure[g]) return;
           const PlanEdge& e = edges.first[g];
@@ -1562,9 +1563,11 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
     }
     removed.clear();
   };
-  auto joined = [&](std::size_t self, const PlanPoint& p) {
+  // Whether end `end` of edge `self` (0 st, 1 ed) meets a live edge.
+  auto joined = [&](std::size_t self, int end) {
+    const PlanPoint& p = end != 0 ? edges.first[self].ed : edges.first[self].st;
     bool found = false;
-    edges.index.ForNear(p, [&](int item) {
+    edges.index.ForNearItem(static_cast<int>(2 * self) + end, p, [&](int item) {
       if (found) return;
       const std::size_t g = static_cast<std::size_t>(item >> 1);
       if (g == self || edges.pos[g] < 0) return;
@@ -1789,7 +1792,7 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
         const std::size_t g = static_cast<std::size_t>(f);
         if (edges.pos[g] < 0) continue;
         unsure[g] = 0;
-        if (!joined(g, edges.first[g].st) || !joined(g, edges.first[g].ed)) removed.push_back(f);
+        if (!joined(g, 0) || !joined(g, 1)) removed.push_back(f);
       }
       for (int f : removed) edges.Kill(static_cast<std::size_t>(f));
       markNeighbours();

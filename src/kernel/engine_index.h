@@ -69,13 +69,22 @@ class PointIndex {
   void ForNear(const P& p, F&& f) const {
     ForNearSlots(p, [&](std::uint32_t i) { f(slots_[i].item); });
   }
-  // Hints for a ForNear(p) some look-ups on: p's own cell's bucket, then where its count lies, then, once
-  // that has had time to arrive, where its slots start. The buckets are spread by a hash, so a run of
-  // look-ups would otherwise wait for two misses each. Nothing here decides anything.
-  template <class P>
-  std::size_t OwnBucket(const P& p) const {
-    return Bucket(CellOf(p.x), CellOf(p.y));
+  // ForNear(p) for p the point of item `item` of the last Build: a point clear of its cell's borders looks
+  // in its own cell only, whose bucket the build has found already.
+  template <class P, class F>
+  void ForNearItem(int item, const P& p, F&& f) const {
+    const auto i = static_cast<std::size_t>(item);
+    if (nearBorder_[i]) {
+      ForNear(p, f);
+      return;
+    }
+    const std::uint32_t b = bucketOf_[i];
+    for (std::uint32_t s = start_[b]; s < start_[b + 1]; ++s) f(slots_[s].item);
   }
+  // Hints for a ForNearItem some look-ups on: the item's own cell's bucket, then where its count lies,
+  // then, once that has had time to arrive, where its slots start. The buckets are spread by a hash, so a
+  // run of look-ups would otherwise wait for two misses each. Nothing here decides anything.
+  std::size_t OwnBucketOfItem(int item) const { return bucketOf_[static_cast<std::size_t>(item)]; }
   const void* CountAt(std::size_t bucket) const { return start_.data() + bucket; }
   const void* SlotsAt(std::size_t bucket) const { return slots_.data() + (slots_.empty() ? 0 : start_[bucket]); }
   // Calls f(a, b) at least once for every two points of different lines that may coincide and whose
@@ -160,7 +169,9 @@ class PointIndex {
     std::uint32_t border;    // whether it may coincide with a point of another cell
   };
   LargeVector<Slot> slots_;
-  LargeVector<std::uint32_t> bucketOf_, tagOf_;  // kept between builds for their memory
+  // Per point of the last build: its own cell's bucket, and whether it is near the cell's border; the
+  // tags are kept between builds for their memory.
+  LargeVector<std::uint32_t> bucketOf_, tagOf_;
   LargeVector<char> nearBorder_;
   std::uint64_t mask_ = 0;
   double cell_ = 1.0;
