@@ -1024,18 +1024,22 @@ void MergeCollinearLines(Lines& lines, FastScratch& scratch, ProgressHook* progr
     // The next line, in increasing order, with an end on one of the gathered points; n when none is left.
     std::size_t last = c;
     int lastEnd = 0, lastPoint = -1;  // the end and point the last line given was found by
+    // An end that has moved away since is found from its new point. Nothing moves while c looks for its
+    // partner, so a run's head is checked once, when the run comes in or steps on.
+    auto skipMoved = [&](DistinctEnds::Run& r) {
+      while (r.at != r.end && ends.EndPoint(static_cast<std::size_t>(*r.at)) != r.point) ++r.at;
+    };
     auto nextFromRuns = [&]() -> std::size_t {
       for (;;) {
         DistinctEnds::Run* next = nullptr;
         for (DistinctEnds::Run& r : runs) {
-          // An end that has moved away since is found from its new point.
-          while (r.at != r.end && ends.EndPoint(static_cast<std::size_t>(*r.at)) != r.point) ++r.at;
           if (r.at != r.end && (next == nullptr || *r.at < *next->at)) next = &r;
         }
         if (next == nullptr) return n;
         lastEnd = *next->at;
         lastPoint = next->point;
         const std::size_t k = static_cast<std::size_t>(*next->at++) >> 1;
+        skipMoved(*next);
         if (k <= last || k < firstPartner) continue;  // both ends of a line on c, looked at, or no candidate
         last = k;
         return k;
@@ -1046,7 +1050,12 @@ void MergeCollinearLines(Lines& lines, FastScratch& scratch, ProgressHook* progr
     // and the others on it. Which other points lie on c is a question of its two points alone (LiesOn
     // gives the same sums from either end), asked once for all the copies of a line.
     runs.clear();
-    auto gather = [&](int d) { ends.RunsAfter(d, c, [&](const DistinctEnds::Run& r) { runs.push_back(r); }); };
+    auto gather = [&](int d) {
+      ends.RunsAfter(d, c, [&](const DistinctEnds::Run& r) {
+        runs.push_back(r);
+        skipMoved(runs.back());
+      });
+    };
     const int* other = onPairs.Points(startPoint, endPoint, [&](std::vector<int>& found) {
       // An end on c lies inside the ellipse of LiesOn: within √(1e-5·L/2) of the line's body.
       const double reach = 1.01 * std::sqrt(kCoincidence * L) + 4.0 * kCoincidence + rounding;
