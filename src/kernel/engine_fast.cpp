@@ -307,6 +307,7 @@ class SoupPoints {
   // For the reference lines whose flat lines left `left` after merging among themselves.
   void Build(const LineList& reference, const PlanEdges& left) {
     usable_ = false;
+    nearFor_ = std::numeric_limits<double>::quiet_NaN();
     const std::size_t m = reference.size();
     flat_.clear();
     flatOf_.resize(2 * m);
@@ -387,6 +388,41 @@ class SoupPoints {
     ends.Finish();
     return true;
   }
+  // Per cast line, whether a partner the merge takes in most often follows within `window` lines: a copy
+  // of it either way round, or a line of no length on one of its ends. Judged from where the ends come
+  // from, once for all times at plane height h: an end at or below h is its flat point, an end above it a
+  // shadow of its own. Only a hint of where the partner is best looked for: shadows that happen to fall
+  // together, or lines changed by merging, make it miss, never decide. Null where Number does not apply.
+  const char* NearPartners(double h, std::size_t window) {
+    if (!usable_) return nullptr;
+    if (nearFor_ == h && nearWindow_ == window) return near_.data();
+    const std::size_t m = flatOf_.size() / 2;
+    const std::uint64_t flats = flat_.size();
+    auto id = [&](std::size_t end) -> std::uint64_t {
+      const std::size_t u = static_cast<std::size_t>(liftOf_[end]);
+      return liftZ_[u] > h ? flats + u : static_cast<std::uint64_t>(flatOf_[end]);
+    };
+    auto flat = [&](std::size_t end) { return static_cast<std::uint64_t>(flatOf_[end]); };
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> line(3 * m);
+    for (std::size_t i = 0; i < m; ++i) {
+      line[3 * i] = {id(2 * i), id(2 * i + 1)};
+      line[3 * i + 1] = {id(2 * i), flat(2 * i)};
+      line[3 * i + 2] = {id(2 * i + 1), flat(2 * i + 1)};
+    }
+    near_.assign(3 * m, 0);
+    for (std::size_t j = 0; j < 3 * m; ++j) {
+      const auto& a = line[j];
+      const bool point = a.first == a.second;
+      for (std::size_t back = 1; back <= window && back <= j; ++back) {
+        const auto& b = line[j - back];
+        const bool copy = (b.first == a.first && b.second == a.second) || (b.first == a.second && b.second == a.first);
+        if (point ? b.first == a.first || b.second == a.first : copy) near_[j - back] = 1;
+      }
+    }
+    nearFor_ = h;
+    nearWindow_ = window;
+    return near_.data();
+  }
 
  private:
   std::vector<TAcadPoint> flat_;  // the distinct plan positions of the reference lines' ends
@@ -396,6 +432,9 @@ class SoupPoints {
   std::vector<int> leftOf_;       // per end of the leftovers, its flat point
   std::vector<int> shadowPoint_;  // per point in space, the soup's point of its shadow
   bool usable_ = false;
+  std::vector<char> near_;  // NearPartners for the height and window below
+  double nearFor_ = std::numeric_limits<double>::quiet_NaN();
+  std::size_t nearWindow_ = 0;
 };
 
 // The end points lying on the line between two distinct end points, other than those two, found once per
@@ -929,9 +968,11 @@ namespace {
 // The fast merge over a LineList or over plan edges (all at height 0, as the shadow soup's). The lines
 // before `firstPartner` are known to have no partner among themselves and look for one from it on only.
 // `numbered`: scratch.ends already holds these lines' ends.
+// `near`: per line from `firstPartner` on, whether its partner is worth looking for among the next few lines
+// directly before its runs are gathered (a hint only); null to look there for every line.
 template <class Lines>
 void MergeCollinearLines(Lines& lines, FastScratch& scratch, ProgressHook* progress, std::size_t firstPartner = 0,
-                         bool numbered = false) {
+                         bool numbered = false, const char* near = nullptr) {
   const std::size_t n = lines.size();
   if (n < 2) return;
   DistinctEnds& ends = scratch.ends;
@@ -1081,8 +1122,9 @@ void MergeCollinearLines(Lines& lines, FastScratch& scratch, ProgressHook* progr
     std::size_t partner = n;
     // A partner mostly follows within a few lines (the next copy of a shadow, a line of no length on c's
     // corner): those lines are looked at directly first. Line k is a candidate exactly when one of its ends
-    // stands on a point on c now, and its first such end is the one the runs would give first.
-    if (c + 1 >= firstPartner) {
+    // stands on a point on c now, and its first such end is the one the runs would give first. Lines
+    // the hint gives no partner close behind go to the runs at once; either way the partner is the same.
+    if (c + 1 >= firstPartner && (near == nullptr || c < firstPartner || near[c - firstPartner] != 0)) {
       const bool bare = *other < 0;  // mostly: no points on c but its own
       auto pointOnC = [&](int d) {
         if (d == startPoint || d == endPoint) return true;
@@ -1182,7 +1224,10 @@ void ShadowEngine::MergedShadowLinesFast(const LineList& ReferenceLines, double 
   ForEachCastLine(ReferenceLines, theta, ratio, h,
                   [&](const TAcadPoint& s, const TAcadPoint& e) { soup.push_back(PlanOf(s, e)); });
   const bool numbered = scratch.soupPoints.Number(soup, left.size(), scratch.ends);
-  MergeCollinearLines(soup, scratch, progress, left.size(), numbered);
+  // A line without a copy or a line of no length on its ends close behind it mostly has no partner
+  // at all or one far on (a quarter of the soup): it goes to its runs at once.
+  const char* near = numbered ? scratch.soupPoints.NearPartners(h, kDirectLines) : nullptr;
+  MergeCollinearLines(soup, scratch, progress, left.size(), numbered, near);
   // Every point of the soup lies at height 0, so the plan edges stand for the whole lines exactly.
   WorkLines.clear();
   WorkLines.reserve(soup.size());
