@@ -403,21 +403,33 @@ class SoupPoints {
       return liftZ_[u] > h ? flats + u : static_cast<std::uint64_t>(flatOf_[end]);
     };
     auto flat = [&](std::size_t end) { return static_cast<std::uint64_t>(flatOf_[end]); };
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> line(3 * m);
-    for (std::size_t i = 0; i < m; ++i) {
-      line[3 * i] = {id(2 * i), id(2 * i + 1)};
-      line[3 * i + 1] = {id(2 * i), flat(2 * i)};
-      line[3 * i + 2] = {id(2 * i + 1), flat(2 * i + 1)};
-    }
     near_.assign(3 * m, 0);
+    // The last line seen with a pair of ends, in a small table where a pair may push out another: that
+    // only loses a hint. The last `window` lines' ends also go round a ring, for the lines of no length.
+    struct Seen {
+      std::uint64_t lo = ~std::uint64_t{0}, hi = 0;
+      std::size_t line = 0;
+    };
+    constexpr std::size_t kSeen = 1024;
+    std::vector<Seen> seen(kSeen);
+    std::size_t ring = 1;
+    while (ring <= window) ring *= 2;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> recent(ring);
     for (std::size_t j = 0; j < 3 * m; ++j) {
-      const auto& a = line[j];
-      const bool point = a.first == a.second;
-      for (std::size_t back = 1; back <= window && back <= j; ++back) {
-        const auto& b = line[j - back];
-        const bool copy = (b.first == a.first && b.second == a.second) || (b.first == a.second && b.second == a.first);
-        if (point ? b.first == a.first || b.second == a.first : copy) near_[j - back] = 1;
+      const std::size_t i = j / 3;
+      const std::uint64_t p = j % 3 == 2 ? id(2 * i + 1) : id(2 * i);
+      const std::uint64_t q = j % 3 == 0 ? id(2 * i + 1) : flat(2 * i + (j % 3 == 2 ? 1 : 0));
+      const std::uint64_t lo = std::min(p, q), hi = std::max(p, q);
+      Seen& last = seen[HashBits(lo, hi) & (kSeen - 1)];
+      if (last.lo == lo && last.hi == hi && j - last.line <= window) near_[last.line] = 1;  // a copy
+      last = {lo, hi, j};
+      if (lo == hi) {
+        for (std::size_t back = 1; back <= window && back <= j; ++back) {
+          const auto& b = recent[(j - back) & (ring - 1)];
+          if (b.first == lo || b.second == lo) near_[j - back] = 1;
+        }
       }
+      recent[j & (ring - 1)] = {lo, hi};
     }
     nearFor_ = h;
     nearWindow_ = window;
