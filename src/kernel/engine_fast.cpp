@@ -193,6 +193,12 @@ class PlanPointTable {
 // a point's geometry is tested once for all of them.
 class DistinctEnds {
  public:
+  // A number in an array that is written over in full before it is read: left unset when made, not
+  // cleared first.
+  struct Unset {
+    Unset() {}
+    int value;
+  };
   template <class Lines>
   void Reset(const Lines& lines) {
     Begin(lines.size());
@@ -202,13 +208,13 @@ class DistinctEnds {
       // shadows of its two corners): those ends are looked at before the table.
       int d = -1;
       for (std::size_t back = 1; back <= kRecentEnds && back <= i; ++back) {
-        const int e = endPoint_[i - back];
+        const int e = endPoint_[i - back].value;
         if (PlanPointTable::Same(table_.Points()[static_cast<std::size_t>(e)], p)) {
           d = e;
           break;
         }
       }
-      endPoint_[i] = d >= 0 ? d : table_.Intern(p);
+      endPoint_[i].value = d >= 0 ? d : table_.Intern(p);
     }
     Finish();
   }
@@ -217,7 +223,7 @@ class DistinctEnds {
     endPoint_.resize(2 * lines);
     table_.Reset(lines);
   }
-  void SetEnd(std::size_t end, int point) { endPoint_[end] = point; }
+  void SetEnd(std::size_t end, int point) { endPoint_[end].value = point; }
   // The number of the point at p, a new one if none is there yet.
   template <class P>
   int Intern(const P& p) {
@@ -225,27 +231,29 @@ class DistinctEnds {
   }
   void Finish() {
     const std::size_t points = table_.Points().size();
+    // Counted two places on, so that placing the ends leaves start_[d], start_[d + 1] around point d's.
     // Ends go in in increasing order, so every list comes out sorted.
-    start_.assign(points + 1, 0);
-    for (int d : endPoint_) ++start_[static_cast<std::size_t>(d) + 1];
-    for (std::size_t d = 0; d < points; ++d) start_[d + 1] += start_[d];
+    start_.assign(points + 2, 0);
+    for (const Unset d : endPoint_) ++start_[static_cast<std::size_t>(d.value) + 2];
+    for (std::size_t d = 2; d <= points + 1; ++d) start_[d] += start_[d - 1];
     ends_.resize(endPoint_.size());
-    live_.assign(start_.begin(), start_.end() - 1);
-    for (std::size_t i = 0; i < endPoint_.size(); ++i) ends_[live_[static_cast<std::size_t>(endPoint_[i])]++] = static_cast<int>(i);
-    live_.assign(start_.begin(), start_.end() - 1);
-    if (moved_.size() < points) moved_.resize(points);
-    for (std::size_t d = 0; d < points; ++d) moved_[d].clear();
-    movedLive_.assign(points, 0);
+    for (std::size_t i = 0; i < endPoint_.size(); ++i) ends_[start_[static_cast<std::size_t>(endPoint_[i].value) + 1]++].value = static_cast<int>(i);
+    live_.assign(start_.begin(), start_.end() - 2);
+    // Only the points that had ends moved onto them since the last set hold anything to clear.
+    if (moved_.size() < points) moved_.resize(points), movedPoints_.resize(points);
+    for (std::size_t i = 0; i < movedPointCount_; ++i) moved_[static_cast<std::size_t>(movedPoints_[i])] = Moved{};
+    movedPointCount_ = 0;
+    movedUsed_ = 0;
   }
   const LargeVector<TAcadPoint>& Points() const { return table_.Points(); }
   void GiveBack() {
     table_.GiveBack(), GiveBackBlock(endPoint_), GiveBackBlock(start_);
-    GiveBackBlock(ends_), GiveBackBlock(live_), GiveBackBlock(movedLive_);
+    GiveBackBlock(ends_), GiveBackBlock(live_);
   }
-  int EndPoint(std::size_t end) const { return endPoint_[end]; }
+  int EndPoint(std::size_t end) const { return endPoint_[end].value; }
   // Moves a line end onto a point; its old point keeps a stale entry that EndPoint tells apart.
   void MoveEnd(std::size_t end, int point) {
-    if (endPoint_[end] != point) MoveEndAway(end, point);
+    if (endPoint_[end].value != point) MoveEndAway(end, point);
   }
   template <class P>
   int Find(const P& p) const {
@@ -254,8 +262,8 @@ class DistinctEnds {
 
   // A sorted run of line ends on one point.
   struct Run {
-    const int* at;
-    const int* end;
+    const Unset* at;
+    const Unset* end;
     int point;
   };
   // The runs of ends on the point that belong to lines after `after`; ends of lines up to `after` can never
@@ -264,36 +272,61 @@ class DistinctEnds {
   void RunsAfter(int point, std::size_t after, F&& f) {
     const std::size_t d = static_cast<std::size_t>(point);
     const int stop = static_cast<int>(2 * after + 1);
-    std::size_t& live = live_[d];
-    while (live < start_[d + 1] && ends_[live] <= stop) ++live;
-    if (live < start_[d + 1]) f(Run{ends_.data() + live, ends_.data() + start_[d + 1], point});
-    const std::vector<int>& m = moved_[d];
-    std::size_t& mlive = movedLive_[d];
-    while (mlive < m.size() && m[mlive] <= stop) ++mlive;
-    if (mlive < m.size()) f(Run{m.data() + mlive, m.data() + m.size(), point});
+    std::size_t live = live_[d];
+    const std::size_t end = start_[d + 1];
+    while (live < end && ends_[live].value <= stop) ++live;
+    live_[d] = live;
+    if (live < end) f(Run{ends_.data() + live, ends_.data() + end, point});
+    Moved& m = moved_[d];
+    std::uint32_t mlive = m.live;
+    if (mlive == m.size) return;  // mostly none were moved here
+    const Unset* first = movedEnds_.data() + m.begin;
+    while (first[mlive].value <= stop) {
+      if (++mlive == m.size) break;
+    }
+    m.live = mlive;
+    if (mlive < m.size) f(Run{first + mlive, first + m.size, point});
   }
 
  private:
   // MoveEnd where the end does move: most calls leave it where it is, so that test stays inline.
   void MoveEndAway(std::size_t end, int point) {
-    endPoint_[end] = point;
+    endPoint_[end].value = point;
+    Moved& m = moved_[static_cast<std::size_t>(point)];
+    if (m.size == m.capacity) {
+      // Full: the list goes to the back of the shared store with room to double (no run points into
+      // the store while ends move).
+      if (m.capacity == 0) movedPoints_[movedPointCount_++] = point;
+      const std::uint32_t begin = movedUsed_;
+      m.capacity = m.capacity == 0 ? 4 : 2 * m.capacity;
+      movedUsed_ += m.capacity;
+      if (movedUsed_ > movedEnds_.size()) movedEnds_.resize(std::max<std::size_t>(2 * movedEnds_.size(), movedUsed_));
+      for (std::uint32_t i = 0; i < m.size; ++i) movedEnds_[begin + i] = movedEnds_[m.begin + i];
+      m.begin = begin;
+    }
     // Into its place from the back, after any equal: the lists are short and an end mostly goes last.
-    std::vector<int>& m = moved_[static_cast<std::size_t>(point)];
+    Unset* list = movedEnds_.data() + m.begin;
     const int e = static_cast<int>(end);
-    m.push_back(e);
-    std::size_t i = m.size() - 1;
-    for (; i > 0 && m[i - 1] > e; --i) m[i] = m[i - 1];
-    m[i] = e;
+    std::uint32_t i = m.size++;
+    for (; i > 0 && list[i - 1].value > e; --i) list[i] = list[i - 1];
+    list[i].value = e;
   }
   static constexpr std::size_t kRecentEnds = 4;
 
   PlanPointTable table_;
-  LargeVector<int> endPoint_;
+  LargeVector<Unset> endPoint_;
   LargeVector<std::size_t> start_;  // the ends on each point as first found, packed
-  LargeVector<int> ends_;
+  LargeVector<Unset> ends_;
   LargeVector<std::size_t> live_;
-  std::vector<std::vector<int>> moved_;  // ends moved onto each point later, sorted
-  LargeVector<std::size_t> movedLive_;
+  // The ends moved onto each point later, sorted, at movedEnds_[begin, begin + size); `live` as live_.
+  struct Moved {
+    std::uint32_t begin = 0, size = 0, capacity = 0, live = 0;
+  };
+  std::vector<Moved> moved_;
+  std::vector<Unset> movedEnds_;
+  std::uint32_t movedUsed_ = 0;       // of movedEnds_, which only grows
+  std::vector<int> movedPoints_;      // the points with a list in movedEnds_: the first movedPointCount_
+  std::size_t movedPointCount_ = 0;
 };
 
 // The points of the shadow soup numbered from where its ends come from rather than looked up one end at a
@@ -1080,18 +1113,18 @@ void MergeCollinearLines(Lines& lines, FastScratch& scratch, ProgressHook* progr
     // An end that has moved away since is found from its new point. Nothing moves while c looks for its
     // partner, so a run's head is checked once, when the run comes in or steps on.
     auto skipMoved = [&](DistinctEnds::Run& r) {
-      while (r.at != r.end && ends.EndPoint(static_cast<std::size_t>(*r.at)) != r.point) ++r.at;
+      while (r.at != r.end && ends.EndPoint(static_cast<std::size_t>(r.at->value)) != r.point) ++r.at;
     };
     auto nextFromRuns = [&]() -> std::size_t {
       for (;;) {
         DistinctEnds::Run* next = nullptr;
         for (DistinctEnds::Run& r : runs) {
-          if (r.at != r.end && (next == nullptr || *r.at < *next->at)) next = &r;
+          if (r.at != r.end && (next == nullptr || r.at->value < next->at->value)) next = &r;
         }
         if (next == nullptr) return n;
-        lastEnd = *next->at;
+        lastEnd = next->at->value;
         lastPoint = next->point;
-        const std::size_t k = static_cast<std::size_t>(*next->at++) >> 1;
+        const std::size_t k = static_cast<std::size_t>((next->at++)->value) >> 1;
         skipMoved(*next);
         if (k <= last || k < firstPartner) continue;  // both ends of a line on c, looked at, or no candidate
         last = k;
