@@ -114,18 +114,31 @@ class CandidateSet {
 // p's distance from c.st. A point farther off than 0.01 plus that slack can never pass.
 // By the same slack, a point nearer than 0.01 less that slack always passes.
 enum class Offset { Far, Near, Unsure };
-template <class E, class P>
-inline Offset OffsetClass(const E& c, double L, const P& p, double rounding) {
-  if (L < 2.0 * kCoincidence) return Offset::Unsure;  // too short for a bound on the snapping
-  const double ux = c.ed.x - c.st.x, uy = c.ed.y - c.st.y;
-  const double vx = p.x - c.st.x, vy = p.y - c.st.y;
-  const double D = std::fabs(vx) + std::fabs(vy);  // at least the distance: a wider slack, and no root
-  // Offset and slack both times L, which spares the divisions.
-  const double cross = std::fabs(ux * vy - uy * vx);
-  const double slack = D * 1.3e-5 + (5.0 * kCoincidence + rounding + 1e-9 * D) * L;
-  if (cross > kCollinearOffset * L + slack) return Offset::Far;
-  return cross < kCollinearOffset * L - slack ? Offset::Near : Offset::Unsure;
-}
+// The class of points against one line c of length L, whose own terms are worked out once for the many
+// points tested against it (the same operations in the same order as for one point alone).
+class OffsetTest {
+ public:
+  template <class E>
+  OffsetTest(const E& c, double L, double rounding)
+      : sx_(c.st.x), sy_(c.st.y), ux_(c.ed.x - c.st.x), uy_(c.ed.y - c.st.y), L_(L),
+        fixed_(5.0 * kCoincidence + rounding), offset_(kCollinearOffset * L),
+        tooShort_(L < 2.0 * kCoincidence) {}
+  template <class P>
+  Offset Of(const P& p) const {
+    if (tooShort_) return Offset::Unsure;  // too short for a bound on the snapping
+    const double vx = p.x - sx_, vy = p.y - sy_;
+    const double D = std::fabs(vx) + std::fabs(vy);  // at least the distance: a wider slack, and no root
+    // Offset and slack both times L, which spares the divisions.
+    const double cross = std::fabs(ux_ * vy - uy_ * vx);
+    const double slack = D * 1.3e-5 + (fixed_ + 1e-9 * D) * L_;
+    if (cross > offset_ + slack) return Offset::Far;
+    return cross < offset_ - slack ? Offset::Near : Offset::Unsure;
+  }
+
+ private:
+  double sx_, sy_, ux_, uy_, L_, fixed_, offset_;
+  bool tooShort_;
+};
 
 // Plan positions numbered in the order first given, exactly equal coordinates sharing one number.
 class PlanPointTable {
@@ -1077,11 +1090,12 @@ void MergeCollinearLines(Lines& lines, FastScratch& scratch, ProgressHook* progr
       continue;
     }
     // Line k, which has an end on c, can take c in.
+    const OffsetTest offsetTest(line, L, rounding);
     auto isPartner = [&](std::size_t k) {
       const auto& o = lines[k];
-      const Offset st = OffsetClass(line, L, o.st, rounding);
+      const Offset st = offsetTest.Of(o.st);
       if (st == Offset::Far) return false;
-      const Offset ed = OffsetClass(line, L, o.ed, rounding);
+      const Offset ed = offsetTest.Of(o.ed);
       if (ed == Offset::Far) return false;
       // Only collinearity is left to decide; ends plainly on c's line settle that without bearings.
       return (st == Offset::Near && ed == Offset::Near) || MergePartner(line, L, o);
@@ -1095,7 +1109,7 @@ void MergeCollinearLines(Lines& lines, FastScratch& scratch, ProgressHook* progr
     Offset endClass[2] = {Offset::Far, Offset::Far};  // Far: not yet worked out
     auto classOfEnd = [&](int cEnd) {
       Offset& known = endClass[cEnd];
-      if (known == Offset::Far) known = OffsetClass(line, L, cEnd != 0 ? line.ed : line.st, rounding);
+      if (known == Offset::Far) known = offsetTest.Of(cEnd != 0 ? line.ed : line.st);
       return known;
     };
     auto isPartnerOnEnd = [&](std::size_t k, int cEnd, int oEnd) {
@@ -1103,7 +1117,7 @@ void MergeCollinearLines(Lines& lines, FastScratch& scratch, ProgressHook* progr
       const int otherPoint = ends.EndPoint(2 * k + static_cast<std::size_t>(1 - oEnd));
       const Offset other = otherPoint == startPoint ? classOfEnd(0)
                            : otherPoint == endPoint ? classOfEnd(1)
-                                                    : OffsetClass(line, L, oEnd != 0 ? o.st : o.ed, rounding);
+                                                    : offsetTest.Of(oEnd != 0 ? o.st : o.ed);
       if (other == Offset::Far) return false;
       return (classOfEnd(cEnd) == Offset::Near && other == Offset::Near) || MergePartner(line, L, o);
     };
