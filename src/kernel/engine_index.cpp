@@ -8,6 +8,10 @@
 #include <limits>
 #include <span>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "kernel/engine_internal.h"
 #include "kernel/tolerances.h"
 
@@ -46,12 +50,38 @@ double CellHint(double width, double height, double meanLength, std::size_t item
   return std::max(meanLength / 4.0, bySpread);
 }
 
+namespace {
+
+// The largest absolute coordinate of the lines' ends; coordinates that are not a number are left out.
 template <class Lines>
-void PointIndex::Build(const Lines& lines) {
+double LargestCoordinate(const Lines& lines) {
   double magnitude = 0.0;
   for (const auto& e : lines) {
     magnitude = std::max({magnitude, std::fabs(e.st.x), std::fabs(e.st.y), std::fabs(e.ed.x), std::fabs(e.ed.y)});
   }
+  return magnitude;
+}
+
+#if defined(__SSE2__)
+// The same for plan edges, a point's two coordinates at a time: MAXPD keeps its second operand when the
+// first is not a number, as std::max does its first, so the answer is the same number.
+double LargestCoordinate(const PlanEdges& lines) {
+  const __m128d abs = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+  __m128d a = _mm_setzero_pd(), b = _mm_setzero_pd();
+  for (const PlanEdge& e : lines) {
+    a = _mm_max_pd(_mm_and_pd(_mm_loadu_pd(&e.st.x), abs), a);
+    b = _mm_max_pd(_mm_and_pd(_mm_loadu_pd(&e.ed.x), abs), b);
+  }
+  a = _mm_max_pd(a, b);
+  return std::max(_mm_cvtsd_f64(a), _mm_cvtsd_f64(_mm_unpackhi_pd(a, a)));
+}
+#endif
+
+}  // namespace
+
+template <class Lines>
+void PointIndex::Build(const Lines& lines) {
+  const double magnitude = LargestCoordinate(lines);
   // Wider than the tolerance (so a match is at most one cell away), wide enough that most queries stay in
   // one cell, and coarse enough that the cell numbers stay far inside 64 bits. Not a round length: drawn
   // corners sit on round coordinates, which a cell of 1 mm would put on its borders, where every point
@@ -62,7 +92,8 @@ void PointIndex::Build(const Lines& lines) {
   std::size_t buckets = 16;
   while (buckets < points) buckets *= 2;
   mask_ = buckets - 1;
-  // Counting sort of the points by bucket.
+  // Counting sort of the points by bucket: each bucket's count goes to start_[bucket], the sums make it
+  // the bucket's end, and the fill from the back leaves it at the bucket's beginning.
   bucketOf_.resize(points);
   tagOf_.resize(points);
   LargeVector<std::uint32_t>& bucketOf = bucketOf_;
@@ -74,33 +105,45 @@ void PointIndex::Build(const Lines& lines) {
   constexpr std::size_t kAhead = 16;
   // One window for every point, that of the largest coordinate: a point a little farther from a border
   // than its own window may be marked too, which only costs its pair search a look next door.
-  const double window = BorderWindow(magnitude);
+  const double window = BorderWindow(magnitude), farWindow = 1.0 - window;
+  // A quotient's cell (Floor) and whether ForNear may look beyond it from there (and sometimes when it does
+  // not), with one conversion each way. A point that is not a number, or beyond the range of BorderWindow,
+  // counts as near.
+  auto place = [&](double q, std::int64_t& cell) -> bool {
+    if (!(std::fabs(q) < 0x1p40)) {
+      cell = Floor(q);
+      return true;
+    }
+    const auto t = static_cast<std::int64_t>(q);
+    cell = q < static_cast<double>(t) ? t - 1 : t;
+    const double frac = q - static_cast<double>(cell);
+    return (frac < window) | (frac > farWindow);
+  };
   for (std::size_t i = 0; i < points; ++i) {
     const auto& p = (i & 1) != 0 ? lines[i >> 1].ed : lines[i >> 1].st;
-    const double qx = p.x / cell_, qy = p.y / cell_;
-    const std::int64_t cx = Floor(qx), cy = Floor(qy);
+    std::int64_t cx, cy;
+    const bool nearX = place(p.x / cell_, cx), nearY = place(p.y / cell_, cy);
     bucketOf[i] = static_cast<std::uint32_t>(Bucket(cx, cy));
     tagOf_[i] = Tag(cx, cy);
-    nearBorder_[i] = NearBorder(qx, cx, window) || NearBorder(qy, cy, window);
-    PrefetchHint(&start_[bucketOf[i] + 1]);
-    if (i >= kAhead) ++start_[bucketOf[i - kAhead] + 1];
+    nearBorder_[i] = nearX | nearY;
+    PrefetchHint(&start_[bucketOf[i]]);
+    if (i >= kAhead) ++start_[bucketOf[i - kAhead]];
   }
-  for (std::size_t i = points > kAhead ? points - kAhead : 0; i < points; ++i) ++start_[bucketOf[i] + 1];
-  for (std::size_t b = 0; b < buckets; ++b) start_[b + 1] += start_[b];
+  for (std::size_t i = points > kAhead ? points - kAhead : 0; i < points; ++i) ++start_[bucketOf[i]];
+  std::uint32_t sum = 0;
+  for (std::size_t b = 0; b < buckets; ++b) start_[b] = sum += start_[b];
   slots_.resize(points);
-  // Filled back to front from each bucket's end, which keeps every bucket in increasing order and leaves
-  // start_[b + 1] at the beginning of bucket b: no copy of the starts to fill from.
+  // Filled back to front from each bucket's end, which keeps every bucket in increasing order.
   for (std::size_t i = points; i-- > 0;) {
-    if (i >= kAhead) PrefetchHint(&start_[bucketOf[i - kAhead] + 1]);
+    if (i >= kAhead) PrefetchHint(&start_[bucketOf[i - kAhead]]);
     if (i >= kAhead / 2) {
       // The bucket's next free slot from the back, as far as the points between leave it.
-      const std::uint32_t end = start_[bucketOf[i - kAhead / 2] + 1];
+      const std::uint32_t end = start_[bucketOf[i - kAhead / 2]];
       if (end > 0) PrefetchHint(&slots_[end - 1]);
     }
-    const std::uint32_t at = --start_[bucketOf[i] + 1];
+    const std::uint32_t at = --start_[bucketOf[i]];
     slots_[at] = {static_cast<int>(i), tagOf_[i ^ 1], static_cast<std::uint32_t>(nearBorder_[i])};
   }
-  for (std::size_t b = 0; b < buckets; ++b) start_[b] = start_[b + 1];
   start_[buckets] = static_cast<std::uint32_t>(points);
 }
 
@@ -113,13 +156,6 @@ double PointIndex::BorderWindow(double magnitude) const {
   // band is taken 2^-10 wider (and the window a little wider for its own rounding). It only grows with the
   // magnitude, in cells.
   return (2.0 * kCoincidence + magnitude * 1e-15) * inverse_ * (1.0 + 1e-9) + 0x1p-10;
-}
-
-bool PointIndex::NearBorder(double q, std::int64_t cell, double window) {
-  // A point that is not a number, or beyond the range of BorderWindow, counts as near.
-  if (!(std::fabs(q) < 0x1p40)) return true;
-  const double frac = q - static_cast<double>(cell);
-  return frac < window || frac > 1.0 - window;
 }
 
 void EndGrid::Build(const PlanEdges& lines) {

@@ -140,9 +140,6 @@ class PointIndex {
   static std::uint32_t Tag(std::int64_t cx, std::int64_t cy) {
     return static_cast<std::uint32_t>(cx & 0xFFFF) << 16 | static_cast<std::uint32_t>(cy & 0xFFFF);
   }
-  // Whether ForNear may look beyond cell `cell` = Floor(q) for a point at v, q = v / cell_ (and sometimes
-  // when it does not), `window` being BorderWindow of |v| or of more.
-  static bool NearBorder(double q, std::int64_t cell, double window);
   double BorderWindow(double magnitude) const;
   // floor(v / cell_) without the library call: a finite quotient stays far inside 64 bits (see Build);
   // one that is not a number, or infinite, is never cast and shares cell 0.
