@@ -94,28 +94,34 @@ class PointIndex {
   // one: nearly only lines with both ends on each other's are proposed, without a look at the lines.
   template <class Lines, class F>
   void ForEachTwinPair(const Lines& lines, F&& f) const {
+    // Through local pointers: f may store bytes, which could alias the members as far as the compiler
+    // knows, and would have every loop read them again.
+    const Slot* const slots = slots_.data();
+    const std::uint32_t* const start = start_.data();
+    const std::size_t ends = start_.size();
     auto twins = [&](std::uint32_t s, std::uint32_t t) {
-      const std::uint32_t a = slots_[s].otherTag, b = slots_[t].otherTag;
+      const std::uint32_t a = slots[s].otherTag, b = slots[t].otherTag;
       if ((((a - b + 0x10001u) & 0xFFFFu) <= 2u && (((a >> 16) - (b >> 16) + 1u) & 0xFFFFu) <= 2u) &&
-          (slots_[s].item >> 1) != (slots_[t].item >> 1)) {
-        f(slots_[s].item, slots_[t].item);
+          (slots[s].item >> 1) != (slots[t].item >> 1)) {
+        f(slots[s].item, slots[t].item);
       }
     };
     // A border point's coordinates are read from its line, a miss where the slots are in bucket order:
     // asked for kAhead slots before.
     constexpr std::uint32_t kAhead = 16;
     const auto slotCount = static_cast<std::uint32_t>(slots_.size());
-    for (std::size_t b = 0; b + 1 < start_.size(); ++b) {
-      for (std::uint32_t s = start_[b]; s < start_[b + 1]; ++s) {
-        if (s + kAhead < slotCount && slots_[s + kAhead].border) {
-          PrefetchHint(&lines[static_cast<std::size_t>(slots_[s + kAhead].item >> 1)]);
+    for (std::size_t b = 0; b + 1 < ends; ++b) {
+      const std::uint32_t first = start[b], last = start[b + 1];
+      for (std::uint32_t s = first; s < last; ++s) {
+        if (s + kAhead < slotCount && slots[s + kAhead].border) {
+          PrefetchHint(&lines[static_cast<std::size_t>(slots[s + kAhead].item >> 1)]);
         }
-        for (std::uint32_t t = s + 1; t < start_[b + 1]; ++t) twins(s, t);
-        if (!slots_[s].border) continue;
-        const int item = slots_[s].item;
+        for (std::uint32_t t = s + 1; t < last; ++t) twins(s, t);
+        if (!slots[s].border) continue;
+        const int item = slots[s].item;
         const auto& line = lines[static_cast<std::size_t>(item >> 1)];
         ForNearSlots((item & 1) != 0 ? line.ed : line.st, [&](std::uint32_t t) {
-          if (t < start_[b] || t >= start_[b + 1]) twins(s, t);
+          if (t < first || t >= last) twins(s, t);
         });
       }
     }
