@@ -130,8 +130,14 @@ void PointIndex::Build(const Lines& lines) {
     if (i >= kAhead) ++start_[bucketOf[i - kAhead]];
   }
   for (std::size_t i = points > kAhead ? points - kAhead : 0; i < points; ++i) ++start_[bucketOf[i]];
+  // Four at a time (the buckets are a power of two from 16 on): a plain loop spends most of its
+  // instructions on itself.
   std::uint32_t sum = 0;
-  for (std::size_t b = 0; b < buckets; ++b) start_[b] = sum += start_[b];
+  for (std::size_t b = 0; b < buckets; b += 4) {
+    const std::uint32_t s0 = sum + start_[b], s1 = s0 + start_[b + 1], s2 = s1 + start_[b + 2];
+    sum = s2 + start_[b + 3];
+    start_[b] = s0, start_[b + 1] = s1, start_[b + 2] = s2, start_[b + 3] = sum;
+  }
   slots_.resize(points);
   // Filled back to front from each bucket's end, which keeps every bucket in increasing order.
   for (std::size_t i = points; i-- > 0;) {
