@@ -94,11 +94,9 @@ void PointIndex::Build(const Lines& lines) {
   mask_ = buckets - 1;
   // Counting sort of the points by bucket: each bucket's count goes to start_[bucket], the sums make it
   // the bucket's end, and the fill from the back leaves it at the bucket's beginning.
-  bucketOf_.resize(points);
-  tagOf_.resize(points);
-  LargeVector<std::uint32_t>& bucketOf = bucketOf_;
+  points_.resize(points);
+  Point* const own = points_.data();
   start_.assign(buckets + 1, 0);
-  nearBorder_.resize(points);
   // The buckets are spread by the hash: once the counts and slots outgrow the cache, each count and each
   // slot written is a miss. They are asked for kAhead points before they are written, and each point is
   // counted that much later than its bucket is found (the counts are sums: the order does not matter).
@@ -123,13 +121,13 @@ void PointIndex::Build(const Lines& lines) {
     const auto& p = (i & 1) != 0 ? lines[i >> 1].ed : lines[i >> 1].st;
     std::int64_t cx, cy;
     const bool nearX = place(p.x / cell_, cx), nearY = place(p.y / cell_, cy);
-    bucketOf[i] = static_cast<std::uint32_t>(Bucket(cx, cy));
-    tagOf_[i] = Tag(cx, cy);
-    nearBorder_[i] = nearX | nearY;
-    PrefetchHint(&start_[bucketOf[i]]);
-    if (i >= kAhead) ++start_[bucketOf[i - kAhead]];
+    const auto bucket = static_cast<std::uint32_t>(Bucket(cx, cy));
+    own[i].own = bucket | (nearX | nearY ? kNearBorder : 0u);
+    own[i].tag = Tag(cx, cy);
+    PrefetchHint(&start_[bucket]);
+    if (i >= kAhead) ++start_[own[i - kAhead].own & ~kNearBorder];
   }
-  for (std::size_t i = points > kAhead ? points - kAhead : 0; i < points; ++i) ++start_[bucketOf[i]];
+  for (std::size_t i = points > kAhead ? points - kAhead : 0; i < points; ++i) ++start_[own[i].own & ~kNearBorder];
   // Four at a time (the buckets are a power of two from 16 on): a plain loop spends most of its
   // instructions on itself.
   std::uint32_t sum = 0;
@@ -141,14 +139,14 @@ void PointIndex::Build(const Lines& lines) {
   slots_.resize(points);
   // Filled back to front from each bucket's end, which keeps every bucket in increasing order.
   for (std::size_t i = points; i-- > 0;) {
-    if (i >= kAhead) PrefetchHint(&start_[bucketOf[i - kAhead]]);
+    if (i >= kAhead) PrefetchHint(&start_[own[i - kAhead].own & ~kNearBorder]);
     if (i >= kAhead / 2) {
       // The bucket's next free slot from the back, as far as the points between leave it.
-      const std::uint32_t end = start_[bucketOf[i - kAhead / 2]];
+      const std::uint32_t end = start_[own[i - kAhead / 2].own & ~kNearBorder];
       if (end > 0) PrefetchHint(&slots_[end - 1]);
     }
-    const std::uint32_t at = --start_[bucketOf[i]];
-    slots_[at] = {static_cast<int>(i), tagOf_[i ^ 1], static_cast<std::uint32_t>(nearBorder_[i])};
+    const std::uint32_t at = --start_[own[i].own & ~kNearBorder];
+    slots_[at] = {static_cast<int>(i), own[i ^ 1].tag, own[i].own >> 31};
   }
   start_[buckets] = static_cast<std::uint32_t>(points);
 }

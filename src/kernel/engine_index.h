@@ -56,8 +56,7 @@ inline TLineEnt WholeEdge(const PlanEdge& e) {
 class PointIndex {
  public:
   void GiveBack() {
-    GiveBackBlock(start_), GiveBackBlock(slots_), GiveBackBlock(bucketOf_), GiveBackBlock(tagOf_);
-    GiveBackBlock(nearBorder_);
+    GiveBackBlock(start_), GiveBackBlock(slots_), GiveBackBlock(points_);
   }
   // `Lines` is a LineList or PlanEdges.
   template <class Lines>
@@ -74,17 +73,18 @@ class PointIndex {
   template <class P, class F>
   void ForNearItem(int item, const P& p, F&& f) const {
     const auto i = static_cast<std::size_t>(item);
-    if (nearBorder_[i]) {
+    const std::uint32_t own = points_[i].own;
+    if ((own & kNearBorder) != 0) {
       ForNear(p, f);
       return;
     }
-    const std::uint32_t b = bucketOf_[i];
+    const std::uint32_t b = own;
     for (std::uint32_t s = start_[b]; s < start_[b + 1]; ++s) f(slots_[s].item);
   }
   // Hints for a ForNearItem some look-ups on: the item's own cell's bucket, then where its count lies,
   // then, once that has had time to arrive, where its slots start. The buckets are spread by a hash, so a
   // run of look-ups would otherwise wait for two misses each. Nothing here decides anything.
-  std::size_t OwnBucketOfItem(int item) const { return bucketOf_[static_cast<std::size_t>(item)]; }
+  std::size_t OwnBucketOfItem(int item) const { return points_[static_cast<std::size_t>(item)].own & ~kNearBorder; }
   const void* CountAt(std::size_t bucket) const { return start_.data() + bucket; }
   const void* SlotsAt(std::size_t bucket) const { return slots_.data() + (slots_.empty() ? 0 : start_[bucket]); }
   // Calls f(a, b) at least once for every two points of different lines that may coincide and whose
@@ -166,16 +166,25 @@ class PointIndex {
   LargeVector<std::uint32_t> start_;  // 32 bits: a quarter of the memory each build clears and sweeps
   // What the passes read of a point, in one record: the build writes each point to a random place, once
   // instead of once per array, and a pass over a bucket reads one run of memory.
+  // Both records are left unset by a resize: a build writes every one, and a clearing first would be one
+  // more sweep of megabytes.
   struct Slot {
+    Slot() {}
+    Slot(int i, std::uint32_t t, std::uint32_t b) : item(i), otherTag(t), border(b) {}
     int item;
     std::uint32_t otherTag;  // the tag of the item's line's other end
     std::uint32_t border;    // whether it may coincide with a point of another cell
   };
   LargeVector<Slot> slots_;
-  // Per point of the last build: its own cell's bucket, and whether it is near the cell's border; the
-  // tags are kept between builds for their memory.
-  LargeVector<std::uint32_t> bucketOf_, tagOf_;
-  LargeVector<char> nearBorder_;
+  // Per point of the last build: its own cell's bucket, with kNearBorder when it is near the cell's
+  // border (the buckets number fewer than 2^31, as the items do), and its tag, for the build.
+  static constexpr std::uint32_t kNearBorder = 0x80000000u;
+  struct Point {
+    Point() {}
+    std::uint32_t own;
+    std::uint32_t tag;
+  };
+  LargeVector<Point> points_;
   std::uint64_t mask_ = 0;
   double cell_ = 1.0;
   double inverse_ = 1.0;  // 1 / cell_
