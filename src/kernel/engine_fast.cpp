@@ -250,7 +250,9 @@ class DistinctEnds {
     for (const Unset d : endPoint_) ++start_[static_cast<std::size_t>(d.value) + 2];
     for (std::size_t d = 2; d <= points + 1; ++d) start_[d] += start_[d - 1];
     ends_.resize(endPoint_.size());
-    for (std::size_t i = 0; i < endPoint_.size(); ++i) ends_[start_[static_cast<std::size_t>(endPoint_[i].value) + 1]++].value = static_cast<int>(i);
+    for (std::size_t i = 0; i < endPoint_.size(); ++i) {
+      ends_[start_[static_cast<std::size_t>(endPoint_[i].value) + 1]++].value = static_cast<int>(i);
+    }
     live_.assign(start_.begin(), start_.end() - 2);
     // Only the points that had ends moved onto them since the last set hold anything to clear.
     if (moved_.size() < points) moved_.resize(points), movedPoints_.resize(points);

@@ -299,7 +299,8 @@ class SegmentGrid {
   // rest of each of its lists, without walking its cells again or reading the items before it.
   template <class F>
   void VisitAfterOwn(int item, F&& f) const {
-    for (std::uint32_t r = ownStart_[static_cast<std::size_t>(item)]; r < ownStart_[static_cast<std::size_t>(item) + 1]; ++r) {
+    const auto at = static_cast<std::size_t>(item);
+    for (std::uint32_t r = ownStart_[at]; r < ownStart_[at + 1]; ++r) {
       const Own& o = own_[r];
       for (std::size_t i = o.at + 1; i < packedStart_[o.cell + 1]; ++i) f(packed_[i]);
     }

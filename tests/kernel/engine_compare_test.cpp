@@ -292,9 +292,10 @@ TEST(EngineCompareTest, SortsKeepTheExchangeOrder) {
 }
 
 // The split's pieces are read through sorted keys when the list is short: every length either side of
-// that limit, in the list's own order or shuffled and ranked, must give the pieces of the sorted list, with ties between different points (the exchange
-// sort's order is then replayed), copies of a point at one distance (which need no replay), points closer
-// than the tolerance (no piece between them), and a distance that is not a number.
+// that limit, in the list's own order or shuffled and ranked, must give the pieces of the sorted list,
+// with ties between different points (the exchange sort's order is then replayed), copies of a point at
+// one distance (which need no replay), points closer than the tolerance (no piece between them), and a
+// distance that is not a number.
 TEST(EngineCompareTest, PiecesByDistanceAreThoseOfTheSortedList) {
   std::mt19937 rng(9);
   enum Kind { kDistinct, kMirrorTies, kCopies, kNearPoints, kNaN };
@@ -318,7 +319,9 @@ TEST(EngineCompareTest, PiecesByDistanceAreThoseOfTheSortedList) {
       SortByDistance(sorted, from);
       std::vector<TAcadPoint> expected;
       for (std::size_t k = 0; k + 1 < sorted.size(); ++k) {
-        if (!engine_detail::Coincide(sorted[k], sorted[k + 1])) expected.insert(expected.end(), {sorted[k], sorted[k + 1]});
+        if (!engine_detail::Coincide(sorted[k], sorted[k + 1])) {
+          expected.insert(expected.end(), {sorted[k], sorted[k + 1]});
+        }
       }
       // The list as it stands, and shuffled with each point ranked by its place in the list.
       std::vector<std::size_t> place(count);
