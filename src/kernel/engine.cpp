@@ -17,13 +17,6 @@ using engine_detail::LoopProgress;
 
 namespace {
 
-TLineEnt Segment(const TAcadPoint& st, const TAcadPoint& ed) {
-  TLineEnt e;
-  e.st = st;
-  e.ed = ed;
-  return e;
-}
-
 // Whether every edge of a closed walk was walked twice, once each way (no state of a walk repeats).
 bool WalkedOutAndBack(std::vector<std::size_t> edges) {
   if (edges.size() % 2 != 0) return false;

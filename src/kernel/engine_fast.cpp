@@ -1478,12 +1478,8 @@ void ShadowEngine::SplitAtCrossingsFast(ShrinkingEdgeSet* into) {
       // Crowds of crossings (a shadow grazing a fluted wall).
       OutlineEdges.reserve(RoomForLinesLeft(OutlineEdges, points.size(), OutlineEdges.size() - already, i, n));
     }
-    ForEachPieceByDistance(points, WorkLines[i].st, came, [&](const TAcadPoint& a, const TAcadPoint& b) {
-      TLineEnt piece;
-      piece.st = a;
-      piece.ed = b;
-      OutlineEdges.push_back(piece);
-    });
+    ForEachPieceByDistance(points, WorkLines[i].st, came,
+                           [&](const TAcadPoint& a, const TAcadPoint& b) { OutlineEdges.push_back(Segment(a, b)); });
   }
 }
 

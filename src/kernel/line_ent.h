@@ -14,6 +14,14 @@ struct TLineEnt {
   TAcadPoint code210;     // extrusion direction of the source entity (zero-filled like a new array slot)
 };
 
+// A line from st to ed, nothing else set.
+inline TLineEnt Segment(const TAcadPoint& st, const TAcadPoint& ed) {
+  TLineEnt e;
+  e.st = st;
+  e.ed = ed;
+  return e;
+}
+
 // Large line sets get large pages (see LargePageAllocator).
 using LineList = LargeVector<TLineEnt>;
 

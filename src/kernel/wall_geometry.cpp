@@ -19,13 +19,6 @@ constexpr double kFarWallLengths = 100.0;
 // Length of the ray drawn from a building point in the shadow direction to find its crossing.
 constexpr double kRayLength = 100.0;
 
-TLineEnt Segment(const TAcadPoint& st, const TAcadPoint& ed) {
-  TLineEnt e;
-  e.st = st;
-  e.ed = ed;
-  return e;
-}
-
 }  // namespace
 
 bool SetUpWall(TLineEnt& wall, const LineList& ReferenceLines) {
