@@ -570,30 +570,17 @@ class PointMemo {
     slots_.assign(points / 2 + 16, 0);
   }
   void GiveBack() { GiveBackBlock(slots_), GiveBackBlock(old_); }
-  // The answer for end `end` (edge end >> 1, st for an even number) of `edges`. End numbers stay below
-  // 2^31 - 1 (a set of a billion edges would not fit in memory).
+  // The answer for end `end` (edge end >> 1, st for an even number) of `edges`, whose point's hash is
+  // `high` (HighOf): held, or computed and held. End numbers stay below 2^31 - 1 (a set of a billion edges
+  // would not fit in memory).
   template <class F>
-  bool Answer(const PlanEdges& edges, std::uint32_t end, F&& compute) {
-    const PlanPoint& p = EndOf(edges, end);
-    std::uint64_t x = 0, y = 0;
-    PlanBits(p, x, y);
-    const std::uint32_t high = HighOf(p);
-    for (std::size_t s = Home(high);; s = s + 1 == slots_.size() ? 0 : s + 1) {
-      const std::uint64_t slot = slots_[s];
-      if (slot == 0) {
-        const bool yes = compute(p);
-        slots_[s] = std::uint64_t{high} << 32 | ((end << 1 | (yes ? 1u : 0u)) + 1);
-        if (4 * ++used_ > 3 * slots_.size()) Grow();
-        return yes;
-      }
-      // The hash kept beside the end spares reading the points of the ends that only share a slot's
-      // neighbourhood (each a miss of the cache on a large outline).
-      if (static_cast<std::uint32_t>(slot >> 32) != high) continue;
-      const auto tag = static_cast<std::uint32_t>(slot);
-      std::uint64_t kx = 0, ky = 0;
-      PlanBits(EndOf(edges, (tag - 1) >> 1), kx, ky);
-      if (kx == x && ky == y) return ((tag - 1) & 1) != 0;
-    }
+  bool Answer(const PlanEdges& edges, std::uint32_t end, std::uint32_t high, F&& compute) {
+    std::size_t free = 0;
+    const int known = Known(edges, end, high, free);
+    if (known >= 0) return known != 0;
+    const bool yes = compute(EndOf(edges, end));
+    Settle(end, high, free, yes);
+    return yes;
   }
   // The hash the table keeps of a point, for the calls below: a look-up is prepared some edges ahead
   // of it, and the hash is worked out once for both.
@@ -613,6 +600,8 @@ class PointMemo {
         free = s;
         return -1;
       }
+      // The hash kept beside the end spares reading the points of the ends that only share a slot's
+      // neighbourhood (each a miss of the cache on a large outline).
       if (static_cast<std::uint32_t>(slot >> 32) != high) continue;
       const auto tag = static_cast<std::uint32_t>(slot);
       std::uint64_t kx = 0, ky = 0;
@@ -1885,7 +1874,7 @@ TimeOutlines ShadowEngine::OutlineLoopFast(double T, const OutlineSink& sink) {
           memo.Settle(end, h[1], free, goes);
         }
       }
-      if (!goes && atStart < 0) goes = memo.Answer(edges.first, start, inside);
+      if (!goes && atStart < 0) goes = memo.Answer(edges.first, start, h[0], inside);
       if (goes) removed.push_back(static_cast<int>(f));
     }
     for (int f : removed) edges.Kill(static_cast<std::size_t>(f));
