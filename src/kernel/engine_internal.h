@@ -181,7 +181,7 @@ inline bool TouchesSegment(const TAcadPoint& P, const TLineEnt& s) {
 template <class Came, class F>
 void ForEachPieceByDistance(std::vector<TAcadPoint>& points, const TAcadPoint& from, Came&& came, F&& piece) {
   auto emit = [&](const TAcadPoint& a, const TAcadPoint& b) {
-    if (!(std::fabs(a.x - b.x) < kCoincidence && std::fabs(a.y - b.y) < kCoincidence)) piece(a, b);
+    if (!Coincide(a, b)) piece(a, b);
   };
   constexpr std::size_t kShort = 32;
   const std::size_t n = points.size();
